@@ -1,0 +1,15 @@
+// ligands.dat: the header, the point-charge list, the coordinates block and
+// the feff block, every record echoed on the console.
+#pragma once
+
+namespace kestrin {
+
+struct Structure;
+struct Ligands;
+
+// Opens (or replaces) ligands.dat and writes the header to it and the console.
+void report_open_step(const Structure& s);
+// Writes the three blocks in distance order and closes the report.
+void report_body_step(const Structure& s, const Ligands& lig);
+
+}  // namespace kestrin

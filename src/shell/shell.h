@@ -1,0 +1,53 @@
+// Lattice geometry, the search for every image within the cutoff, and the
+// ordering of the images by distance.
+#pragma once
+
+#include <cstdint>
+
+namespace kestrin {
+
+struct Structure;
+
+// Column i of rcell is the reciprocal vector b_i (a_i . b_j = delta_ij), no 2 pi.
+void recip(const double cell[3][3], double rcell[3][3]);
+
+struct Geometry {
+  double len[3];  // lengths of the reciprocal vectors, 1/Bohr
+  int32_t n[3];   // image ranges n1, n2, n3
+};
+
+Geometry lattice_geometry(const double cell[3][3], double rcut);
+// Computes the geometry and prints its ck_n line.
+Geometry geometry_step(const double cell[3][3], double rcut);
+
+inline constexpr int32_t max_ligands = 50000;
+
+// Entries are numbered from 1 in enumeration order; index 0 is unused.
+struct Ligands {
+  double rq[max_ligands + 1][4];  // offset x, y, z in Bohr, and the charge
+  double rr[max_ligands + 1];     // distance key: distance plus tie-break increment
+  int32_t jnd[max_ligands + 1];   // originating ion
+  int32_t ind[max_ligands + 1];   // ascending permutation of 1..nlig
+  int32_t nlig;
+};
+
+// The lower distance threshold and the tie-break increment for a symbol.
+double lower_threshold();
+double tie_increment(const char el[2]);
+
+// Fills the table with every image within rcut in (i1, i2, i3, ion) order,
+// visiting only translations that can reach the cutoff. False when a
+// 50001st image qualifies (entries 1..50000 are then filled).
+bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& lig);
+
+// The plain enumeration of the box |i_k| <= bound[k]: the reference that the
+// bounded search must reproduce.
+bool shell_search_box(const Structure& s, double rcut, const int64_t bound[3], Ligands& lig);
+
+// Runs the search and, on overflow, prints the message and stops the run.
+void search_step(const Structure& s, double rcut, const Geometry& g, Ligands& lig);
+
+// Heap sort of the keys rr[1..n] into ind[1..n] (1-based arrays).
+void indexx(int32_t n, const double* rr, int32_t* ind);
+
+}  // namespace kestrin

@@ -1,0 +1,31 @@
+// The three ways a run ends. Each throws RunEnd, which the driver catches to
+// write out what is buffered and leave with the status.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kestrin {
+
+struct RunEnd {
+  int status;
+};
+
+// Where a failing statement stood, as the fatal report names it.
+struct Place {
+  int loc = 0;
+  int unit = -1;               // -1: a text span, no unit
+  std::string_view file = {};  // the unit's file name as opened
+};
+
+[[noreturn]] void orderly_stop(int status = 0);
+[[noreturn]] void stop_with_text(std::string_view text, int status);
+// Writes the two-line report on standard error at once, then ends the run
+// with status 2.
+[[noreturn]] void fatal_input_error(const Place& where, std::string_view message);
+
+// The two report lines, exactly as written (each ends in a line feed).
+std::string format_fatal_report(const Place& where, std::string_view message);
+
+}  // namespace kestrin
