@@ -59,6 +59,8 @@ std::string fetch_argument(int k, int width);
 void open_structure_file(std::string_view name, int loc);
 
 Outcome read_line(int loc, Handling h, int32_t* status = nullptr);
+// True when no byte is left to read (a look ahead that reads no line).
+bool at_file_end();
 
 // Parses columns first..last (1-based, inclusive) of `text` into `targets`.
 Outcome parse_values(std::string_view text, int first, int last,

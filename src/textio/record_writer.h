@@ -19,6 +19,7 @@ struct Item {
 
   Item(std::string_view t) : kind(Kind::text), text(t) {}
   Item(const char* t) : kind(Kind::text), text(t) {}
+  Item(const std::string& t) : kind(Kind::text), text(t) {}
   Item(int32_t v) : kind(Kind::integer), i(v) {}
   Item(double v) : kind(Kind::real), d(v) {}
 };

@@ -25,6 +25,8 @@ struct Place {
 // with status 2.
 [[noreturn]] void fatal_input_error(const Place& where, std::string_view message);
 
+// Writes the two report lines on standard error without ending the run.
+void write_fatal_report(const Place& where, std::string_view message);
 // The two report lines, exactly as written (each ends in a line feed).
 std::string format_fatal_report(const Place& where, std::string_view message);
 

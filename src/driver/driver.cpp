@@ -1,0 +1,77 @@
+#include "driver/driver.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "report/report.h"
+#include "shell/shell.h"
+#include "structure/structure.h"
+#include "textio/line_reader.h"
+#include "textio/record_writer.h"
+#include "textio/terminate.h"
+
+namespace kestrin {
+
+namespace {
+
+// The tables live for the whole process and are reused by every run.
+Structure structure_table;
+Ligands ligand_table;
+
+// A NaN that no parse produces: the cutoff is still unassigned while it holds this.
+constexpr uint64_t unassigned_bits = 0x7ff4dead0000beefull;
+
+double settle_cutoff(const std::string& cutoff_text) {
+  double rcut;
+  std::memcpy(&rcut, &unassigned_bits, sizeof rcut);
+  const Target t[1] = {Target::of_real(&rcut)};
+  int32_t status = 0;
+  Outcome o = parse_values(cutoff_text, 1, 80, t, 38, handle_status, &status);
+  uint64_t bits;
+  std::memcpy(&bits, &rcut, sizeof bits);
+  // A list that assigns nothing (",5", "/", "2*") counts as no value at all.
+  if (o != Outcome::ok || bits == unassigned_bits) {
+    rcut = 7.0;
+    write_record(Dest::console, 41, "(a,f9.2,a)", {"ligands cutoff set to:", rcut, " Bohr"});
+  }
+  return rcut;
+}
+
+void run_sequence(int argc, char** argv) {
+  Structure& s = structure_table;
+  Ligands& lig = ligand_table;
+  clear_structure(s);
+  record_arguments(argc, argv);
+  const std::string incoor_name = fetch_argument(1, 80);
+  const std::string cutoff_text = fetch_argument(2, 80);
+  write_record(Dest::console, 35, "(2a)", {"ligands for incoor file: ", incoor_name});
+  open_structure_file(incoor_name, 36);
+  write_record(Dest::console, 37, "(2a)", {"ligands cutoff in bohr: ", cutoff_text});
+  const double rcut = settle_cutoff(cutoff_text);
+  read_structure(s, incoor_name);
+  charge_stage(s);
+  const Geometry g = geometry_step(s.cell, rcut);
+  report_open_step(s);
+  search_step(s, rcut, g, lig);
+  indexx(lig.nlig, lig.rr, lig.ind);
+  report_body_step(s, lig);
+}
+
+}  // namespace
+
+int run(int argc, char** argv, int console_fd) {
+  reset_reader();
+  reset_writer(console_fd);
+  set_sign_zero(true);
+  int status = 0;
+  try {
+    run_sequence(argc, argv);
+  } catch (const RunEnd& e) {
+    status = e.status;
+  }
+  status = finish_output(status);
+  reset_reader();
+  return status;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,405 @@
+#include "shell/shell.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "structure/structure.h"
+#include "textio/line_reader.h"
+#include "textio/record_writer.h"
+#include "textio/terminate.h"
+
+namespace kestrin {
+
+namespace {
+
+constexpr char abc[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// Rounds half away from zero to 64 bits, keeps the low 32 bits, adds 1 wrapping.
+int32_t image_range(double p) {
+  int64_t r;
+  if (!std::isfinite(p) || std::fabs(p) >= 9223372036854775808.0) {
+    r = std::numeric_limits<int64_t>::min();
+  } else {
+    r = std::llround(p);
+  }
+  uint32_t low = static_cast<uint32_t>(static_cast<uint64_t>(r));
+  return static_cast<int32_t>(low + 1u);
+}
+
+// The ligand table as the search fills it.
+struct Sink {
+  const Structure& s;
+  double rcut;
+  double threshold;
+  Ligands& lig;
+
+  // The exact test on one candidate; false once the table would overflow.
+  bool visit(int64_t i1, int64_t i2, int64_t i3, int i) {
+    const double f1 = static_cast<double>(i1), f2 = static_cast<double>(i2), f3 = static_cast<double>(i3);
+    const double dx = (((s.xyz[i][0] + f1 * s.cell[0][0]) + f2 * s.cell[0][1]) + f3 * s.cell[0][2]) - s.xyz[1][0];
+    const double dy = (((s.xyz[i][1] + f1 * s.cell[1][0]) + f2 * s.cell[1][1]) + f3 * s.cell[1][2]) - s.xyz[1][1];
+    const double dz = (((s.xyz[i][2] + f1 * s.cell[2][0]) + f2 * s.cell[2][1]) + f3 * s.cell[2][2]) - s.xyz[1][2];
+    const double r = std::sqrt((dx * dx + dy * dy) + dz * dz);
+    if (!(r <= rcut && r > threshold)) return true;
+    if (lig.nlig == max_ligands) return false;
+    const int32_t m = ++lig.nlig;
+    lig.rq[m][0] = dx;
+    lig.rq[m][1] = dy;
+    lig.rq[m][2] = dz;
+    lig.rq[m][3] = s.q[i];
+    lig.rr[m] = r + tie_increment(s.el[i]);
+    lig.jnd[m] = i;
+    return true;
+  }
+};
+
+// ---- bounded search --------------------------------------------------------
+//
+// The lattice is put in a triangular frame: e3 along c, e2 in the plane of b
+// and c, e1 normal to both. In it an image's offset is
+//   d1 = p1 + x1 a1
+//   d2 = p2 + x1 a2 + x2 b2
+//   d3 = p3 + x1 a3 + x2 b3 + x3 c3
+// so |d| <= R bounds x1 alone, then x2 for each x1, then x3 for each (x1, x2).
+// The bounds use a radius widened well past every rounding error of the
+// frame and of the exact test, plus one step on each side; the exact test
+// then decides every candidate left.
+
+using real = long double;
+
+struct Frame {
+  real e[3][3];  // rows e1, e2, e3
+  real a1, a2, a3, b2, b3, c3;
+};
+
+real dot(const real* u, const real* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
+
+bool make_frame(const double cell[3][3], Frame& f, real& cond) {
+  real a[3], b[3], c[3];
+  for (int j = 0; j < 3; ++j) {
+    a[j] = cell[j][0];
+    b[j] = cell[j][1];
+    c[j] = cell[j][2];
+  }
+  real lc = std::sqrt(dot(c, c));
+  if (!(lc > 0) || !std::isfinite(lc)) return false;
+  real* e3 = f.e[2];
+  for (int j = 0; j < 3; ++j) e3[j] = c[j] / lc;
+  real bp[3];
+  real t = dot(b, e3);
+  for (int j = 0; j < 3; ++j) bp[j] = b[j] - t * e3[j];
+  real lb = std::sqrt(dot(bp, bp));
+  if (!(lb > 0) || !std::isfinite(lb)) return false;
+  real* e2 = f.e[1];
+  for (int j = 0; j < 3; ++j) e2[j] = bp[j] / lb;
+  real ap[3];
+  t = dot(a, e3);
+  for (int j = 0; j < 3; ++j) ap[j] = a[j] - t * e3[j];
+  t = dot(ap, e2);
+  for (int j = 0; j < 3; ++j) ap[j] -= t * e2[j];
+  real la = std::sqrt(dot(ap, ap));
+  if (!(la > 0) || !std::isfinite(la)) return false;
+  real* e1 = f.e[0];
+  for (int j = 0; j < 3; ++j) e1[j] = ap[j] / la;
+  f.a1 = la;
+  f.a2 = dot(a, e2);
+  f.a3 = dot(a, e3);
+  f.b2 = lb;
+  f.b3 = dot(b, e3);
+  f.c3 = lc;
+  real norms = std::sqrt(dot(a, a)) + std::sqrt(dot(b, b)) + lc;
+  cond = norms * std::max({1 / la, 1 / lb, 1 / lc});
+  return std::isfinite(cond);
+}
+
+constexpr real lowest = static_cast<real>(std::numeric_limits<int32_t>::min());
+constexpr real highest = static_cast<real>(std::numeric_limits<int32_t>::max());
+
+// Integer steps x with lo <= x <= hi, one step wider, clipped to 32 bits.
+bool steps(real lo, real hi, int64_t& ilo, int64_t& ihi) {
+  if (!(lo <= hi)) return false;  // also NaN
+  lo = std::floor(lo) - 1;
+  hi = std::ceil(hi) + 1;
+  if (hi < lowest || lo > highest) return false;
+  ilo = static_cast<int64_t>(std::max(lo, lowest));
+  ihi = static_cast<int64_t>(std::min(hi, highest));
+  return true;
+}
+
+// Half-width of the chord that a sphere of radius r leaves at distance d.
+real chord(real r, real d) {
+  d = std::fabs(d);
+  if (!(d <= r)) return -1;
+  return std::sqrt((r - d) * (r + d));
+}
+
+struct Span {
+  int64_t lo, hi;
+};
+
+// Walks the integers covered by the spans of the listed ions in ascending
+// order, handing each one the ions whose span holds it (in ion order).
+template <class Visit>
+bool sweep(const int* ions, int count, const Span* span, int* active, Visit&& visit) {
+  constexpr int64_t none = std::numeric_limits<int64_t>::max();
+  int64_t x = none;
+  for (int k = 0; k < count; ++k) x = std::min(x, span[ions[k]].lo);
+  while (x != none) {
+    int n = 0;
+    int64_t next = none;
+    for (int k = 0; k < count; ++k) {
+      const Span& sp = span[ions[k]];
+      if (sp.lo > x) {
+        next = std::min(next, sp.lo);
+      } else if (x <= sp.hi) {
+        active[n++] = ions[k];
+        if (x < sp.hi) next = std::min(next, x + 1);
+      }
+    }
+    if (n > 0 && !visit(x, active, n)) return false;
+    x = next;
+  }
+  return true;
+}
+
+bool bounded_search(const Structure& s, double rcut, Sink& sink) {
+  Frame f;
+  real cond;
+  if (!make_frame(s.cell, f, cond)) return false;
+  const int nat = s.nat;
+  static int live[max_ions + 1];
+  static int act1[max_ions + 1], act2[max_ions + 1], act3[max_ions + 1];
+  static Span span1[max_ions + 1], span2[max_ions + 1], span3[max_ions + 1];
+  static real p[max_ions + 1][3];
+
+  // Ions whose offsets are not finite never qualify under a finite cutoff.
+  int nlive = 0;
+  real scale = 0;
+  for (int i = 1; i <= nat; ++i) {
+    real v[3];
+    bool finite = true;
+    for (int j = 0; j < 3; ++j) {
+      v[j] = static_cast<real>(s.xyz[i][j]) - static_cast<real>(s.xyz[1][j]);
+      finite = finite && std::isfinite(s.xyz[i][j]) && std::isfinite(s.xyz[1][j]);
+    }
+    if (!finite) continue;
+    for (int j = 0; j < 3; ++j) p[i][j] = dot(f.e[j], v);
+    real mag = std::sqrt(dot(v, v));
+    real own = 0;
+    for (int j = 0; j < 3; ++j) own = std::max(own, std::fabs(static_cast<real>(s.xyz[i][j])));
+    scale = std::max(scale, mag + own);
+    live[nlive++] = i;
+  }
+  for (int j = 0; j < 3; ++j) scale += std::fabs(static_cast<real>(s.xyz[1][j]));
+  // Beyond this a squared component overflows and no distance is finite.
+  const real reach = std::min(static_cast<real>(rcut), real(1.35e154));
+  const real radius = reach + (reach + scale) * (real(1e-13) + real(1e-14) * cond) + real(1e-300);
+
+  int n1 = 0;
+  for (int k = 0; k < nlive; ++k) {
+    int i = live[k];
+    if (steps((-radius - p[i][0]) / f.a1, (radius - p[i][0]) / f.a1, span1[i].lo, span1[i].hi)) live[n1++] = i;
+  }
+  return sweep(live, n1, span1, act1, [&](int64_t x1, const int* ions1, int c1) {
+    const real r1 = static_cast<real>(x1);
+    static real rem2[max_ions + 1];
+    static int list2[max_ions + 1];
+    int n2 = 0;
+    for (int k = 0; k < c1; ++k) {
+      int i = ions1[k];
+      real w = chord(radius, p[i][0] + r1 * f.a1);
+      if (w < 0) continue;
+      real base = p[i][1] + r1 * f.a2;
+      if (steps((-w - base) / f.b2, (w - base) / f.b2, span2[i].lo, span2[i].hi)) {
+        rem2[i] = w;
+        list2[n2++] = i;
+      }
+    }
+    return sweep(list2, n2, span2, act2, [&](int64_t x2, const int* ions2, int c2) {
+      const real r2 = static_cast<real>(x2);
+      int n3 = 0;
+      static int list3[max_ions + 1];
+      for (int k = 0; k < c2; ++k) {
+        int i = ions2[k];
+        real w = chord(rem2[i], p[i][1] + r1 * f.a2 + r2 * f.b2);
+        if (w < 0) continue;
+        real base = p[i][2] + r1 * f.a3 + r2 * f.b3;
+        if (steps((-w - base) / f.c3, (w - base) / f.c3, span3[i].lo, span3[i].hi)) list3[n3++] = i;
+      }
+      return sweep(list3, n3, span3, act3, [&](int64_t x3, const int* ions3, int c3) {
+        for (int k = 0; k < c3; ++k) {
+          if (!sink.visit(x1, x2, x3, ions3[k])) return false;
+        }
+        return true;
+      });
+    });
+  });
+}
+
+// Every translation in 32 bits qualifies under an infinite cutoff; the first
+// ones in enumeration order fill the table.
+bool infinite_cutoff_search(const Structure& s, Sink& sink) {
+  int live[max_ions];
+  int n = 0;
+  double big = 0;
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) big = std::max(big, std::fabs(s.cell[j][i]));
+  }
+  for (int i = 1; i <= s.nat; ++i) {
+    // With a finite cell, whether an offset is NaN does not depend on the translation.
+    bool nan = false;
+    for (int j = 0; j < 3; ++j) nan = nan || std::isnan(s.xyz[i][j] - s.xyz[1][j]);
+    if (nan) continue;
+    live[n++] = i;
+    for (int j = 0; j < 3; ++j) {
+      if (std::isfinite(s.xyz[i][j])) big = std::max(big, std::fabs(s.xyz[i][j]) / 4.0e9);
+    }
+  }
+  if (n == 0) return true;
+  // Sums that may overflow could make every offset NaN; keep to the printed box then.
+  if (!(big < 1e290)) {
+    const int64_t one[3] = {1, 1, 1};
+    return shell_search_box(s, sink.rcut, one, sink.lig);
+  }
+  const int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+  for (int64_t i1 = lo; i1 <= hi; ++i1) {
+    for (int64_t i2 = lo; i2 <= hi; ++i2) {
+      for (int64_t i3 = lo; i3 <= hi; ++i3) {
+        for (int k = 0; k < n; ++k) {
+          if (!sink.visit(i1, i2, i3, live[k])) return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void recip(const double cell[3][3], double rcell[3][3]) {
+  for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i1 + 1) % 3;
+    for (int j = 0; j < 3; ++j) {
+      const int j1 = (j + 1) % 3, j2 = (j1 + 1) % 3;
+      const double p = cell[j1][i1] * cell[j2][i2];
+      const double q = cell[j2][i1] * cell[j1][i2];
+      rcell[j][i] = p - q;
+    }
+  }
+  const double v = (cell[0][0] * rcell[0][0] + cell[1][0] * rcell[1][0]) + cell[2][0] * rcell[2][0];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) rcell[j][i] = rcell[j][i] / v;
+  }
+}
+
+Geometry lattice_geometry(const double cell[3][3], double rcut) {
+  double rcell[3][3];
+  recip(cell, rcell);
+  Geometry g{};
+  for (int i = 0; i < 3; ++i) {
+    const double x = rcell[0][i] * rcell[0][i];
+    const double y = rcell[1][i] * rcell[1][i];
+    const double z = rcell[2][i] * rcell[2][i];
+    g.len[i] = std::sqrt((x + y) + z);
+    g.n[i] = image_range(g.len[i] * rcut);
+  }
+  return g;
+}
+
+Geometry geometry_step(const double cell[3][3], double rcut) {
+  Geometry g = lattice_geometry(cell, rcut);
+  write_record(Dest::console, 167, "(a,3i3,9f8.2)", {"ck_n", g.n[0], g.n[1], g.n[2], g.len[0], g.len[1], g.len[2], rcut});
+  return g;
+}
+
+double lower_threshold() { return static_cast<double>(1e-4f); }
+
+double tie_increment(const char el[2]) {
+  const int32_t k = find_char(std::string_view(abc, 26), el[0]);
+  const float product = static_cast<float>(k) * 1e-5f;  // rounded to single precision
+  return static_cast<double>(product);
+}
+
+bool shell_search_box(const Structure& s, double rcut, const int64_t bound[3], Ligands& lig) {
+  lig.nlig = 0;
+  Sink sink{s, rcut, lower_threshold(), lig};
+  for (int64_t i1 = -bound[0]; i1 <= bound[0]; ++i1) {
+    for (int64_t i2 = -bound[1]; i2 <= bound[1]; ++i2) {
+      for (int64_t i3 = -bound[2]; i3 <= bound[2]; ++i3) {
+        for (int i = 1; i <= s.nat; ++i) {
+          if (!sink.visit(i1, i2, i3, i)) return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& lig) {
+  lig.nlig = 0;
+  Sink sink{s, rcut, lower_threshold(), lig};
+  // No distance is both above the threshold and at most such a cutoff.
+  if (!(rcut > sink.threshold) || s.nat == 0) return true;
+  bool finite = std::isfinite(g.len[0]) && std::isfinite(g.len[1]) && std::isfinite(g.len[2]);
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) finite = finite && std::isfinite(s.cell[j][i]);
+  }
+  if (finite && std::isinf(rcut)) return infinite_cutoff_search(s, sink);
+  Frame f;
+  real cond;
+  if (!finite || !make_frame(s.cell, f, cond)) {
+    // A cell without volume: only the box of the printed ranges is searched.
+    const int64_t bound[3] = {g.n[0], g.n[1], g.n[2]};
+    return shell_search_box(s, rcut, bound, lig);
+  }
+  return bounded_search(s, rcut, sink);
+}
+
+void search_step(const Structure& s, double rcut, const Geometry& g, Ligands& lig) {
+  if (shell_search(s, rcut, g, lig)) return;
+  write_record(Dest::console, 193, "(a,i9,a)",
+               {"this cutoff leads to more than", max_ligands, " neibors. too many, try smaller cutoff"});
+  stop_with_text("error", 1);
+}
+
+void indexx(int32_t n, const double* rr, int32_t* ind) {
+  for (int32_t p = 1; p <= n; ++p) ind[p] = p;
+  if (n == 0) return;
+  int32_t c = n / 2 + 1;
+  int32_t e = n;
+  for (;;) {
+    int32_t h;
+    double t;
+    if (c > 1) {
+      --c;
+      h = ind[c];
+      t = rr[h];
+    } else {
+      h = ind[e];
+      t = rr[h];
+      ind[e] = ind[1];
+      --e;
+      if (e <= 1) {
+        ind[1] = h;
+        return;
+      }
+    }
+    int32_t s = c;
+    int32_t j = 2 * c;
+    while (j <= e) {
+      if (j < e && rr[ind[j]] <= rr[ind[j + 1]]) ++j;
+      if (t <= rr[ind[j]]) {
+        ind[s] = ind[j];
+        s = j;
+        j = 2 * j;
+      } else {
+        j = e + 1;
+      }
+    }
+    ind[s] = h;
+  }
+}
+
+}  // namespace kestrin

@@ -1,0 +1,179 @@
+#include "structure/structure.h"
+
+#include <cstring>
+
+#include "textio/line_reader.h"
+#include "textio/record_writer.h"
+#include "textio/terminate.h"
+
+namespace kestrin {
+
+namespace {
+
+struct FormalCharge {
+  char el[3];
+  double q;
+};
+
+const FormalCharge formal_charges[] = {
+    {"O ", -2.0}, {"S ", -2.0}, {"Se", -2.0}, {"Te", -2.0}, {"F ", -1.0}, {"Cl", -1.0}, {"Br", -1.0},
+    {"I ", -1.0}, {"Li", 1.0},  {"Na", 1.0},  {"K ", 1.0},  {"Rb", 1.0},  {"Cs", 1.0},  {"Ca", 2.0},
+    {"Sr", 2.0},  {"Ba", 2.0},  {"Mg", 2.0},  {"Eu", 2.0},  {"Yb", 2.0},  {"La", 3.0},  {"Ce", 3.0},
+    {"Pr", 3.0},  {"Nd", 3.0},  {"Sm", 3.0},  {"Gd", 3.0},  {"Tb", 3.0},  {"Dy", 3.0},  {"Ho", 3.0},
+    {"Er", 3.0},  {"Tm", 3.0},  {"Lu", 3.0},
+};
+
+bool keyword(std::string_view word) { return texts_equal(line_view().substr(0, 5), word); }
+
+[[noreturn]] void lattice_error(int loc, std::string_view text) {
+  write_record(Dest::console, loc, "(a)", {text});
+  // A failed run must not look like a complete one to a calling script.
+  orderly_stop(1);
+}
+
+std::string_view sym(const char el[2]) { return {el, 2}; }
+
+void charge_step(Structure& s, int i) {
+  s.q[i] = formal_charge(s.el[i]);
+  s.qsum = s.qsum + s.q[i];
+  if (s.q[i] == 0.0) ++s.nzero;
+}
+
+void read_cell(Structure& s) {
+  static const int read_loc[3] = {54, 56, 58};
+  static const int parse_loc[3] = {55, 57, 59};
+  double v[3][3] = {};
+  for (int i = 0; i < 3; ++i) {
+    Outcome o = read_line(read_loc[i], handle_end_error);
+    if (o == Outcome::end) lattice_error(253, "Error: no lattice cell found");
+    if (o == Outcome::error) lattice_error(256, "Error: reading lattice cell");
+    const Target t[3] = {Target::of_real(&v[i][0]), Target::of_real(&v[i][1]), Target::of_real(&v[i][2])};
+    parse_values(line_view(), 3, 80, t, parse_loc[i], handle_none);
+  }
+  write_record(Dest::console, 60, "(a)", {"cell"});
+  write_record(Dest::console, 61, "(3f10.3)",
+               {v[0][0], v[0][1], v[0][2], v[1][0], v[1][1], v[1][2], v[2][0], v[2][1], v[2][2]});
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) s.cell[j][i] = v[i][j];
+  }
+  for (;;) {
+    if (read_line(69, handle_end) == Outcome::end) lattice_error(256, "Error: reading lattice cell");
+    if (keyword("$coor")) return;
+  }
+}
+
+}  // namespace
+
+void clear_structure(Structure& s) {
+  std::memset(s.cell, 0, sizeof s.cell);
+  std::memset(s.el, ' ', sizeof s.el);
+  std::memset(s.xyz, 0, sizeof s.xyz);
+  std::memset(s.q, 0, sizeof s.q);
+  s.nat = 0;
+  s.qsum = 0.0;
+  s.nzero = 0;
+}
+
+double formal_charge(const char el[2]) {
+  for (const FormalCharge& f : formal_charges) {
+    if (f.el[0] == el[0] && f.el[1] == el[1]) return f.q;
+  }
+  return 0.0;
+}
+
+void read_structure(Structure& s, std::string_view incoor_name) {
+  bool cluster = false;
+  for (;;) {
+    if (read_line(44, handle_end) == Outcome::end) lattice_error(253, "Error: no lattice cell found");
+    if (keyword("$coor")) {
+      cluster = true;
+      break;
+    }
+    if (keyword("$cell")) break;
+  }
+  if (cluster) {
+    write_record(Dest::console, 47, "(2a)", {"Warning, no cell vectors: cluster data are given in ", incoor_name});
+    std::memset(s.cell, 0, sizeof s.cell);
+    for (int i = 0; i < 3; ++i) s.cell[i][i] = 100.0;
+  } else {
+    read_cell(s);
+  }
+
+  write_record(Dest::console, 73, "(a)", {"atoms"});
+  s.qsum = 0.0;
+  s.nzero = 0;
+  int i = 1;
+  while (i <= max_ions) {
+    read_line(79, handle_none);
+    const Target t[4] = {Target::of_text(s.el[i], 2), Target::of_real(&s.xyz[i][0]),
+                         Target::of_real(&s.xyz[i][1]), Target::of_real(&s.xyz[i][2])};
+    int32_t status = 0;
+    if (parse_values(line_view(), 1, 80, t, 82, handle_status, &status) != Outcome::ok) {
+      if (line[0] == '$') return;
+      continue;
+    }
+    charge_step(s, i);
+    s.nat = i;
+    ++i;
+  }
+  // The table is full: the section may still end here, but one more ion
+  // would be silently lost, so it ends the run instead.
+  char el[2];
+  double xyz[3];
+  for (;;) {
+    if (at_file_end()) return;
+    read_line(79, handle_none);
+    const Target t[4] = {Target::of_text(el, 2), Target::of_real(&xyz[0]), Target::of_real(&xyz[1]),
+                         Target::of_real(&xyz[2])};
+    int32_t status = 0;
+    if (parse_values(line_view(), 1, 80, t, 82, handle_status, &status) == Outcome::ok) {
+      write_free_line(108, "more than 500 ions/unit-cell is not allowed");
+      orderly_stop(1);
+    }
+    if (line[0] == '$') return;
+  }
+}
+
+void charge_stage(Structure& s) {
+  bool failed = false;
+  for (;;) {
+    if (read_line(116, handle_end) == Outcome::end) {
+      failed = true;
+      break;
+    }
+    if (texts_equal(line_view().substr(23, 9), "Hirshfeld")) break;
+  }
+  if (!failed) {
+    int32_t status = 0;
+    read_line(120, handle_status, &status);
+    const int32_t nat = s.nat;
+    for (int i = 1; i <= nat; ++i) {
+      status = 0;
+      // A block cut short is a failed read, not a reason to reuse the last line.
+      if (read_line(123, handle_status, &status) != Outcome::ok) {
+        failed = true;
+        break;
+      }
+      const Target t[1] = {Target::of_real(&s.q[i])};
+      if (parse_values(line_view(), 41, 49, t, 125, handle_error) == Outcome::error) {
+        failed = true;
+        break;
+      }
+    }
+  }
+  if (!failed) {
+    write_record(Dest::console, 128, "(2a,f9.3)", {"Hirshfeld charges ", sym(s.el[1]), s.q[1]});
+    return;
+  }
+  write_record(Dest::console, 134, "(9a)", {"ck_E ", line_view().substr(0, 60)});
+  if (s.nzero >= 1) {
+    double guess = s.qsum / s.nzero;
+    write_record(Dest::console, 140, "(a)",
+                 {"a wild guess for the charges is used", " please edit ligands.dat file if necessary"});
+    for (int i = 1; i <= s.nat; ++i) {
+      if (s.q[i] == 0.0) s.q[i] = -guess;
+    }
+  }
+}
+
+}  // namespace kestrin

@@ -1,0 +1,459 @@
+#include "textio/line_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "textio/terminate.h"
+
+namespace kestrin {
+
+char line[line_width];
+
+namespace {
+
+constexpr std::size_t read_buffer_size = 8192;
+
+struct StructureFile {
+  int fd = -1;
+  std::string name;
+  bool past_end = false;
+  uint64_t dev = 0;
+  uint64_t ino = 0;
+  std::size_t pos = 0;
+  std::size_t len = 0;
+  unsigned char buf[read_buffer_size];
+};
+
+struct Reader {
+  std::vector<std::string> args;
+  StructureFile file;
+};
+
+Reader& state() {
+  static Reader r;
+  return r;
+}
+
+// The outcome of a statement, and what its handling makes of it.
+Outcome settle(Outcome o, int32_t code, std::string_view message, const Place& where, Handling h,
+               int32_t* status) {
+  bool handled = h.status || (o == Outcome::end ? h.end : h.error);
+  if (!handled) fatal_input_error(where, message);
+  if (h.status && status) *status = code;
+  return o;
+}
+
+Place file_place(int loc) {
+  const StructureFile& f = state().file;
+  return Place{loc, structure_unit, f.name};
+}
+
+// Next byte of the structure file, or -1 at its end; errno-carrying -2 on failure.
+int next_byte(StructureFile& f, int& err) {
+  if (f.pos == f.len) {
+    for (;;) {
+      ssize_t n = ::read(f.fd, f.buf, sizeof f.buf);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        err = errno;
+        return -2;
+      }
+      f.pos = 0;
+      f.len = static_cast<std::size_t>(n);
+      if (n == 0) return -1;
+      break;
+    }
+  }
+  return f.buf[f.pos++];
+}
+
+int peek_byte(StructureFile& f, int& err) {
+  int c = next_byte(f, err);
+  if (c >= 0) --f.pos;
+  return c;
+}
+
+// ---- free-form value lists -------------------------------------------------
+
+bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_separator(int c) { return c < 0 || is_blank(c) || c == ',' || c == ';' || c == '/'; }
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+constexpr int max_repeat = 200000000;
+
+struct Span {
+  const unsigned char* p;
+  int n;
+  int i = 0;
+  int peek() const { return i < n ? p[i] : -1; }
+};
+
+struct Value {
+  bool is_text = false;
+  std::string text;
+  double real = 0.0;
+};
+
+enum class ItemResult { ok, end, bad };
+
+bool equal_ci(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    char c = a[k];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != b[k]) return false;
+  }
+  return true;
+}
+
+// Converts a token that is already known to be digits with at most one point,
+// with its exponent, to the nearest double (ties to even), whatever the locale.
+double to_double(bool negative, std::string_view mantissa, long long exp10) {
+  std::string digits;
+  long long scale = exp10;
+  bool after_point = false;
+  for (char c : mantissa) {
+    if (c == '.') {
+      after_point = true;
+      continue;
+    }
+    if (digits.empty() && c == '0') {
+      if (after_point) --scale;
+      continue;
+    }
+    digits += c;
+    if (after_point) --scale;
+  }
+  double v = 0.0;
+  if (!digits.empty()) {
+    // Beyond these exponents the value is infinite or zero anyway.
+    long long top = scale + static_cast<long long>(digits.size());
+    if (top > 400) {
+      v = std::numeric_limits<double>::infinity();
+    } else if (top < -400) {
+      v = 0.0;
+    } else {
+      std::string s = digits + "e" + std::to_string(scale);
+      auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+      if (r.ec == std::errc::result_out_of_range) {
+        v = top > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+      }
+    }
+  }
+  return negative ? -v : v;
+}
+
+// A double item: the bytes up to the next separator must form one number.
+ItemResult read_real(Span& sp, double& out) {
+  int start = sp.i;
+  while (!is_separator(sp.peek())) ++sp.i;
+  std::string_view tok(reinterpret_cast<const char*>(sp.p) + start, static_cast<std::size_t>(sp.i - start));
+  std::size_t k = 0;
+  bool negative = false;
+  if (k < tok.size() && (tok[k] == '+' || tok[k] == '-')) negative = tok[k++] == '-';
+  std::string_view rest = tok.substr(k);
+  if (equal_ci(rest, "inf") || equal_ci(rest, "infinity")) {
+    out = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return ItemResult::ok;
+  }
+  if (equal_ci(rest, "nan")) {
+    out = std::numeric_limits<double>::quiet_NaN();
+    return ItemResult::ok;
+  }
+  std::size_t m0 = k;
+  bool point = false;
+  while (k < tok.size() && (is_digit(tok[k]) || (tok[k] == '.' && !point))) {
+    if (tok[k] == '.') point = true;
+    ++k;
+  }
+  std::string_view mantissa = tok.substr(m0, k - m0);
+  if (mantissa.empty()) return ItemResult::bad;
+  long long exp10 = 0;
+  if (k < tok.size()) {
+    char c = tok[k];
+    if (c == 'e' || c == 'E' || c == 'd' || c == 'D') ++k;
+    else if (c != '+' && c != '-') return ItemResult::bad;
+    bool exp_negative = false;
+    if (k < tok.size() && (tok[k] == '+' || tok[k] == '-')) exp_negative = tok[k++] == '-';
+    if (k == tok.size()) return ItemResult::bad;
+    for (; k < tok.size(); ++k) {
+      if (!is_digit(tok[k])) return ItemResult::bad;
+      if (exp10 < 100000000) exp10 = exp10 * 10 + (tok[k] - '0');
+    }
+    if (exp_negative) exp10 = -exp10;
+  }
+  out = to_double(negative, mantissa, exp10);
+  return ItemResult::ok;
+}
+
+// A text item: quoted, or every byte up to the next separator.
+ItemResult read_text(Span& sp, std::string& out, bool& bad_quote) {
+  out.clear();
+  int q = sp.peek();
+  if (q == '\'' || q == '"') {
+    ++sp.i;
+    for (;;) {
+      int c = sp.peek();
+      if (c < 0) return ItemResult::end;
+      ++sp.i;
+      if (c == q) {
+        if (sp.peek() == q) {
+          out += static_cast<char>(q);
+          ++sp.i;
+          continue;
+        }
+        int after = sp.peek();
+        if (!is_separator(after) && after != '!') {
+          bad_quote = true;
+          return ItemResult::bad;
+        }
+        return ItemResult::ok;
+      }
+      if (c == '\r' || c == '\n') continue;
+      out += static_cast<char>(c);
+    }
+  }
+  while (!is_separator(sp.peek())) out += static_cast<char>(sp.p[sp.i++]);
+  return ItemResult::ok;
+}
+
+void assign(const Target& t, const Value& v) {
+  if (t.text) {
+    std::size_t w = static_cast<std::size_t>(t.width);
+    std::memset(t.text, ' ', w);
+    std::memcpy(t.text, v.text.data(), v.text.size() < w ? v.text.size() : w);
+  } else {
+    *t.real = v.real;
+  }
+}
+
+// Consumes the separator that ends an item.
+void end_item(Span& sp, bool& closed) {
+  while (is_blank(sp.peek())) ++sp.i;
+  int c = sp.peek();
+  if (c == ',' || c == ';') {
+    ++sp.i;
+    while (is_blank(sp.peek())) ++sp.i;
+  } else if (c == '/') {
+    ++sp.i;
+    closed = true;
+  }
+}
+
+}  // namespace
+
+void reset_reader() {
+  Reader& r = state();
+  r.args.clear();
+  if (r.file.fd >= 0) ::close(r.file.fd);
+  r.file.fd = -1;
+  r.file.name.clear();
+  r.file.past_end = false;
+  r.file.pos = r.file.len = 0;
+  r.file.dev = r.file.ino = 0;
+  std::memset(line, ' ', sizeof line);
+}
+
+void record_arguments(int argc, char** argv) {
+  Reader& r = state();
+  r.args.clear();
+  for (int k = 0; k < argc; ++k) r.args.emplace_back(argv[k] ? argv[k] : "");
+}
+
+std::string fetch_argument(int k, int width) {
+  std::string out(static_cast<std::size_t>(width > 0 ? width : 0), ' ');
+  const Reader& r = state();
+  if (k >= 0 && static_cast<std::size_t>(k) < r.args.size()) {
+    const std::string& a = r.args[static_cast<std::size_t>(k)];
+    std::memcpy(out.data(), a.data(), a.size() < out.size() ? a.size() : out.size());
+  }
+  return out;
+}
+
+bool structure_file_id(uint64_t& dev, uint64_t& ino) {
+  const StructureFile& f = state().file;
+  if (f.fd < 0) return false;
+  dev = f.dev;
+  ino = f.ino;
+  return true;
+}
+
+void open_structure_file(std::string_view name80, int loc) {
+  StructureFile& f = state().file;
+  std::string_view trimmed = name80;
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+  std::string name(trimmed);
+  // Read only, and never created: a mistyped name must not leave a file behind.
+  Place where{loc, structure_unit, ""};
+  int fd = name.find('\0') == std::string::npos ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  if (fd < 0) {
+    int err = name.find('\0') == std::string::npos ? errno : ENOENT;
+    if (err == ENOENT) fatal_input_error(where, "File '" + name + "' does not exist");
+    if (err == EACCES || err == EPERM) {
+      fatal_input_error(where, "Permission denied trying to open file '" + name + "'");
+    }
+    if (err == EISDIR) fatal_input_error(where, "'" + name + "' is a directory");
+    fatal_input_error(where, std::strerror(err));
+  }
+  struct stat st{};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    fatal_input_error(where, "'" + name + "' is a directory");
+  }
+  if (f.fd >= 0) ::close(f.fd);
+  f.fd = fd;
+  f.name = std::move(name);
+  f.past_end = false;
+  f.pos = f.len = 0;
+  f.dev = st.st_dev;
+  f.ino = st.st_ino;
+}
+
+bool at_file_end() {
+  StructureFile& f = state().file;
+  if (f.fd < 0 || f.past_end) return true;
+  int err = 0;
+  return peek_byte(f, err) == -1;
+}
+
+Outcome read_line(int loc, Handling h, int32_t* status) {
+  StructureFile& f = state().file;
+  if (f.past_end) {
+    return settle(Outcome::error, code_past_end, "Read past ENDFILE record", file_place(loc), h, status);
+  }
+  int err = 0;
+  int c = next_byte(f, err);
+  if (c == -1) {
+    f.past_end = true;
+    return settle(Outcome::end, code_end, "End of file", file_place(loc), h, status);
+  }
+  char data[line_width];
+  int n = 0;
+  for (;;) {
+    if (c == -2) return settle(Outcome::error, err, std::strerror(err), file_place(loc), h, status);
+    if (c == -1 || c == '\n') break;
+    if (c == '\r') {
+      int d = peek_byte(f, err);
+      if (d == '\n') ++f.pos;
+      break;
+    }
+    data[n++] = static_cast<char>(c);
+    if (n == line_width) {
+      // The rest of a long line is skipped; here a CR is an ordinary byte.
+      do {
+        c = next_byte(f, err);
+      } while (c >= 0 && c != '\n');
+      if (c == -2) return settle(Outcome::error, err, std::strerror(err), file_place(loc), h, status);
+      break;
+    }
+    c = next_byte(f, err);
+  }
+  std::memcpy(line, data, static_cast<std::size_t>(n));
+  std::memset(line + n, ' ', static_cast<std::size_t>(line_width - n));
+  return Outcome::ok;
+}
+
+Outcome parse_values(std::string_view text, int first, int last, std::span<const Target> targets, int loc,
+                     Handling h, int32_t* status) {
+  int a = first < 1 ? 1 : first;
+  int b = last > static_cast<int>(text.size()) ? static_cast<int>(text.size()) : last;
+  Span sp{reinterpret_cast<const unsigned char*>(text.data()) + (a - 1), b >= a ? b - a + 1 : 0};
+  Place where{loc};
+
+  bool closed = false;
+  int repeat_left = 0;
+  bool repeat_null = false;
+  Value repeated;
+  Value v;
+  for (std::size_t ti = 0; ti < targets.size(); ++ti) {
+    const Target& t = targets[ti];
+    int item = static_cast<int>(ti) + 1;
+    auto fail = [&](const std::string& message) {
+      return settle(Outcome::error, code_bad_item, message, where, h, status);
+    };
+    if (repeat_left > 0) {
+      --repeat_left;
+      if (repeat_null) continue;
+      if (repeated.is_text != (t.text != nullptr)) {
+        return fail(std::string("Read type ") + (repeated.is_text ? "CHARACTER" : "REAL") + " where " +
+                    (t.text ? "CHARACTER" : "REAL") + " was expected for item " + std::to_string(item));
+      }
+      assign(t, repeated);
+      continue;
+    }
+    if (closed) continue;
+    while (is_blank(sp.peek())) ++sp.i;
+    int c = sp.peek();
+    if (c < 0) return settle(Outcome::end, code_end, "End of file", where, h, status);
+    if (c == ',' || c == ';') {
+      ++sp.i;
+      while (is_blank(sp.peek())) ++sp.i;
+      continue;
+    }
+    if (c == '/') {
+      ++sp.i;
+      closed = true;
+      continue;
+    }
+    // Digits directly followed by "*" are a repeat count.
+    int j = sp.i;
+    while (j < sp.n && is_digit(sp.p[j])) ++j;
+    int count = 0;
+    if (j > sp.i && j < sp.n && sp.p[j] == '*') {
+      long long r = 0;
+      for (int k = sp.i; k < j; ++k) {
+        r = r * 10 + (sp.p[k] - '0');
+        if (r > max_repeat) break;
+      }
+      if (r == 0) return fail("Zero repeat count in item " + std::to_string(item) + " of list input");
+      if (r > max_repeat) return fail("Repeat count overflow in item " + std::to_string(item) + " of list input");
+      count = static_cast<int>(r);
+      sp.i = j + 1;
+      if (is_separator(sp.peek())) {
+        repeat_null = true;
+        repeat_left = count - 1;
+        end_item(sp, closed);
+        continue;
+      }
+    }
+    v.is_text = t.text != nullptr;
+    if (v.is_text) {
+      bool bad_quote = false;
+      ItemResult r = read_text(sp, v.text, bad_quote);
+      if (r == ItemResult::end) return settle(Outcome::end, code_end, "End of file", where, h, status);
+      if (r == ItemResult::bad) return fail("Invalid string input in item " + std::to_string(item));
+    } else if (read_real(sp, v.real) != ItemResult::ok) {
+      return fail("Bad real number in item " + std::to_string(item) + " of list input");
+    }
+    assign(t, v);
+    if (count > 1) {
+      repeat_null = false;
+      repeat_left = count - 1;
+      repeated = v;
+    }
+    end_item(sp, closed);
+  }
+  return Outcome::ok;
+}
+
+bool texts_equal(std::string_view a, std::string_view b) {
+  std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  if (std::memcmp(a.data(), b.data(), n) != 0) return false;
+  std::string_view rest = a.size() > n ? a.substr(n) : b.substr(n);
+  return rest.find_first_not_of(' ') == std::string_view::npos;
+}
+
+int32_t find_char(std::string_view text, char c) {
+  std::size_t k = text.find(c);
+  return k == std::string_view::npos ? 0 : static_cast<int32_t>(k + 1);
+}
+
+}  // namespace kestrin
