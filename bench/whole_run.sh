@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Whole runs of kestrin as a user sees them.
 #
-#  1. A large realistic run (a 216-ion MgO supercell with Hirshfeld charges and
-#     a cutoff giving 40,000-50,000 ligands, stdout to a file) against the I/O
-#     floor: cat writing the same stdout bytes and the same ligands.dat, both
-#     measured in one hyperfine run. Target: within 4x of the floor.
+#  1. Large realistic runs (a 216-ion MgO supercell with Hirshfeld charges,
+#     and the 160-ion garnet of examples/, each with a cutoff giving 40,000 to
+#     50,000 ligands, stdout to a file) against the I/O floor: cat writing the
+#     same stdout bytes and the same ligands.dat, all measured in one
+#     hyperfine run. Target: within 4x of the floor.
 #  2. Cells whose plain box of translations is huge (rock salt at rcut 1e6
 #     alone holds about 5e16 candidates); each whole run, overflow included,
 #     must finish well under a second.
@@ -85,7 +86,7 @@ awk 'BEGIN {
     q = (el[m] == "Mg" ? 1.0 : -1.0) * (1.62 + 0.06 * (seed / 2147483647 - 0.5))
     printf "%6d  %-2s%39.5f\n", m, el[m], q
   }
-}' > big.coord
+}' > mgo.coord
 big_rcut=88
 
 # Conventional rock-salt cell, 8 ions: the box for rcut = 1e6 holds 5.6e16 images.
@@ -143,7 +144,7 @@ EOF
 
 # One guarded run first: status, ligand count, and a timeout so that a search
 # that never ends is reported instead of hanging the benchmark.
-declare -A status ligands verdict_run rss mean sd
+declare -A status ligands verdict_run rss mean sd cpu
 overflow_line='this cutoff leads to more than    50000 neibors. too many, try smaller cutoff'
 
 probe() {  # name coord rcut expected(complete|overflow)
@@ -181,35 +182,52 @@ peak_kb() {  # coord rcut
   awk -F': ' '/Maximum resident set size/ {print $2}' time.txt
 }
 
-read_csv() {  # csv-file: sets mean/sd by command order in names[]
+read_csv() {  # csv-file: mean, sd and user+system time by command order in names[]
   local i=0
-  while IFS=, read -r _cmd m s _rest; do
+  while IFS=, read -r _cmd m s _median u y _rest; do
     mean[${names[$i]}]=$m
     sd[${names[$i]}]=$s
+    cpu[${names[$i]}]=$(awk -v u="$u" -v y="$y" 'BEGIN { print u + y }')
     i=$((i + 1))
   done < <(tail -n +2 "$1")
 }
 
-# ---------------------------------------------------------------- large run
+# ---------------------------------------------------------------- large runs
+
+# The generated supercell, and the garnet of examples/ (real, low-symmetry
+# positions, Ce centre) when the checkout has it; 40,000-50,000 ligands each.
+large=(mgo)
+declare -A large_coord=([mgo]=mgo.coord) large_rcut=([mgo]=$big_rcut)
+declare -A large_label=([mgo]="MgO 3x3x3 (216 ions), rcut $big_rcut")
+if [[ -f $root/examples/garnet_yag_ce.coord ]]; then
+  cp "$root/examples/garnet_yag_ce.coord" garnet.coord
+  large+=(garnet)
+  large_coord[garnet]=garnet.coord
+  large_rcut[garnet]=92
+  large_label[garnet]="garnet (160 ions), rcut 92"
+fi
 
 echo "== kestrin: $bin"
 echo "== scratch: $work"
 echo
-probe big big.coord "$big_rcut" complete || true
-rss[big]=$(peak_kb big.coord "$big_rcut")
-if [[ ${verdict_run[big]} == ok ]]; then
-  cp big.stdout saved_stdout
-  cp big.ligands saved_ligands
-  echo "== large run: 216 ions, rcut $big_rcut Bohr, ${ligands[big]} ligands," \
-       "$(stat -c %s saved_stdout) stdout bytes, $(stat -c %s saved_ligands) ligands.dat bytes"
-  names=(big floor)
-  hyperfine --warmup 3 --runs "$runs" --export-csv big.csv \
-    -n "kestrin big.coord $big_rcut" "'$bin' big.coord $big_rcut > out.txt" \
-    -n "cat floor: same stdout and ligands.dat" "cat saved_stdout > out.txt; cat saved_ligands > ligands2.dat"
-  read_csv big.csv
-  cmp -s out.txt saved_stdout || echo "note: stdout of the timed runs differs from the first run" >&2
-else
-  echo "== large run: ${verdict_run[big]}"
+cmds=()
+names=()
+for c in "${large[@]}"; do
+  probe "$c" "${large_coord[$c]}" "${large_rcut[$c]}" complete || true
+  rss[$c]=$(peak_kb "${large_coord[$c]}" "${large_rcut[$c]}")
+  if [[ ${verdict_run[$c]} == ok ]]; then
+    echo "== ${large_label[$c]}: ${ligands[$c]} ligands, $(stat -c %s "$c.stdout") stdout bytes," \
+         "$(stat -c %s "$c.ligands") ligands.dat bytes"
+    names+=("$c" "$c.floor")
+    cmds+=(-n "kestrin ${large_coord[$c]} ${large_rcut[$c]}" "'$bin' ${large_coord[$c]} ${large_rcut[$c]} > out.txt"
+           -n "cat floor of ${large_coord[$c]}: same stdout and ligands.dat" "cat $c.stdout > out.txt; cat $c.ligands > ligands2.dat")
+  else
+    echo "== ${large_label[$c]}: ${verdict_run[$c]}"
+  fi
+done
+if [[ ${#names[@]} -gt 0 ]]; then
+  hyperfine --warmup 3 --runs "$runs" --export-csv large.csv "${cmds[@]}"
+  read_csv large.csv
 fi
 echo
 
@@ -250,29 +268,36 @@ echo
 
 # ---------------------------------------------------------------- summary
 
-ms() { awk -v s="$1" 'BEGIN { printf "%.2f", s * 1000 }'; }
-verdict() {  # condition-as-awk-expression
-  awk "BEGIN { exit !($1) }" && echo PASS || echo FAIL
+# Wall time decides the targets. The CPU column (user + system) is there
+# because on a shared machine the wall time also holds the wait for a core.
+ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
+mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+verdict() {  # awk condition
+  if awk "BEGIN { exit !($1) }"; then echo PASS; else echo FAIL; fi
 }
-fmt='%-42s %9s %18s %10s %-22s %s\n'
-printf "$fmt" "run" "ligands" "time ms (mean±sd)" "peak MB" "time target" "memory < 16 MB"
-printf "$fmt" "------------------------------------------" "---------" "------------------" "----------" \
-  "----------------------" "--------------"
-if [[ -n ${mean[big]:-} ]]; then
-  ratio=$(awk -v a="${mean[big]}" -v b="${mean[floor]}" 'BEGIN { printf "%.2f", a / b }')
-  printf "$fmt" "large run (216 ions, rcut $big_rcut)" "${ligands[big]}" \
-    "$(ms "${mean[big]}")±$(ms "${sd[big]}")" "$(awk -v k="${rss[big]}" 'BEGIN { printf "%.1f", k / 1024 }')" \
-    "${ratio}x floor: $(verdict "$ratio <= 4")" "$(verdict "${rss[big]} < 16384")"
-  printf "$fmt" "  I/O floor (cat, same bytes)" "" "$(ms "${mean[floor]}")±$(ms "${sd[floor]}")" "" "" ""
-else
-  printf "$fmt" "large run (216 ions, rcut $big_rcut)" "" "" "" "${verdict_run[big]}" ""
-fi
+fmt='%-40s %8s %16s %8s %8s  %-24s %s\n'
+printf "$fmt" "run" "ligands" "wall ms mean±sd" "cpu ms" "peak MB" "time target" "memory < 16 MB"
+printf "$fmt" "----------------------------------------" "--------" "----------------" "--------" "--------" \
+  "------------------------" "--------------"
+for c in "${large[@]}"; do
+  if [[ -n ${mean[$c]:-} ]]; then
+    ratio=$(awk -v a="${mean[$c]}" -v b="${mean[$c.floor]}" 'BEGIN { printf "%.2f", a / b }')
+    cratio=$(awk -v a="${cpu[$c]}" -v b="${cpu[$c.floor]}" 'BEGIN { printf "%.1f", a / b }')
+    printf "$fmt" "${large_label[$c]}" "${ligands[$c]}" "$(ms "${mean[$c]}")±$(ms "${sd[$c]}")" \
+      "$(ms "${cpu[$c]}")" "$(mb "${rss[$c]}")" "${ratio}x floor: $(verdict "$ratio <= 4")" \
+      "$(verdict "${rss[$c]} < 16384")"
+    printf "$fmt" "  I/O floor: cat of the same bytes" "" "$(ms "${mean[$c.floor]}")±$(ms "${sd[$c.floor]}")" \
+      "$(ms "${cpu[$c.floor]}")" "" "(cpu ratio ${cratio}x)" ""
+  else
+    printf "$fmt" "${large_label[$c]}" "" "" "" "" "${verdict_run[$c]}" ""
+  fi
+done
 for p in "${patho[@]}"; do
   if [[ -n ${mean[$p]:-} ]]; then
     printf "$fmt" "${label_of[$p]}" "${ligands[$p]}" "$(ms "${mean[$p]}")±$(ms "${sd[$p]}")" \
-      "$(awk -v k="${rss[$p]}" 'BEGIN { printf "%.1f", k / 1024 }')" \
-      "< 1 s: $(verdict "${mean[$p]} < 1")" "$(verdict "${rss[$p]} < 16384")"
+      "$(ms "${cpu[$p]}")" "$(mb "${rss[$p]}")" "< 1 s: $(verdict "${mean[$p]} < 1")" \
+      "$(verdict "${rss[$p]} < 16384")"
   else
-    printf "$fmt" "${label_of[$p]}" "" "" "" "${verdict_run[$p]}" ""
+    printf "$fmt" "${label_of[$p]}" "" "" "" "" "${verdict_run[$p]}" ""
   fi
 done
