@@ -144,7 +144,7 @@ EOF
 
 # One guarded run first: status, ligand count, and a timeout so that a search
 # that never ends is reported instead of hanging the benchmark.
-declare -A status ligands verdict_run rss mean sd cpu
+declare -A status ligands verdict_run rss mean sd med cpu
 overflow_line='this cutoff leads to more than    50000 neibors. too many, try smaller cutoff'
 
 probe() {  # name coord rcut expected(complete|overflow)
@@ -182,10 +182,11 @@ peak_kb() {  # coord rcut
   awk -F': ' '/Maximum resident set size/ {print $2}' time.txt
 }
 
-read_csv() {  # csv-file: mean, sd and user+system time by command order in names[]
+read_csv() {  # csv-file: mean, sd, median and user+system time by command order in names[]
   local i=0
-  while IFS=, read -r _cmd m s _median u y _rest; do
+  while IFS=, read -r _cmd m s d u y _rest; do
     mean[${names[$i]}]=$m
+    med[${names[$i]}]=$d
     sd[${names[$i]}]=$s
     cpu[${names[$i]}]=$(awk -v u="$u" -v y="$y" 'BEGIN { print u + y }')
     i=$((i + 1))
@@ -268,36 +269,38 @@ echo
 
 # ---------------------------------------------------------------- summary
 
-# Wall time decides the targets. The CPU column (user + system) is there
-# because on a shared machine the wall time also holds the wait for a core.
+# The median wall time decides the targets: on a shared machine another
+# process only ever adds time, and a few such runs drag the mean. The CPU
+# column (user + system) shows the work itself, without the wait for a core.
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 verdict() {  # awk condition
   if awk "BEGIN { exit !($1) }"; then echo PASS; else echo FAIL; fi
 }
-fmt='%-40s %8s %16s %8s %8s  %-24s %s\n'
-printf "$fmt" "run" "ligands" "wall ms mean±sd" "cpu ms" "peak MB" "time target" "memory < 16 MB"
-printf "$fmt" "----------------------------------------" "--------" "----------------" "--------" "--------" \
+fmt='%-40s %8s %9s %14s %7s %7s  %-24s %s\n'
+printf "$fmt" "run" "ligands" "median ms" "mean±sd ms" "cpu ms" "peak MB" "time target (median)" "memory < 16 MB"
+printf "$fmt" "----------------------------------------" "--------" "---------" "--------------" "-------" "-------" \
   "------------------------" "--------------"
 for c in "${large[@]}"; do
   if [[ -n ${mean[$c]:-} ]]; then
-    ratio=$(awk -v a="${mean[$c]}" -v b="${mean[$c.floor]}" 'BEGIN { printf "%.2f", a / b }')
+    ratio=$(awk -v a="${med[$c]}" -v b="${med[$c.floor]}" 'BEGIN { printf "%.2f", a / b }')
     cratio=$(awk -v a="${cpu[$c]}" -v b="${cpu[$c.floor]}" 'BEGIN { printf "%.1f", a / b }')
-    printf "$fmt" "${large_label[$c]}" "${ligands[$c]}" "$(ms "${mean[$c]}")±$(ms "${sd[$c]}")" \
+    printf "$fmt" "${large_label[$c]}" "${ligands[$c]}" "$(ms "${med[$c]}")" "$(ms "${mean[$c]}")±$(ms "${sd[$c]}")" \
       "$(ms "${cpu[$c]}")" "$(mb "${rss[$c]}")" "${ratio}x floor: $(verdict "$ratio <= 4")" \
       "$(verdict "${rss[$c]} < 16384")"
-    printf "$fmt" "  I/O floor: cat of the same bytes" "" "$(ms "${mean[$c.floor]}")±$(ms "${sd[$c.floor]}")" \
+    printf "$fmt" "  I/O floor: cat of the same bytes" "" "$(ms "${med[$c.floor]}")" \
+      "$(ms "${mean[$c.floor]}")±$(ms "${sd[$c.floor]}")" \
       "$(ms "${cpu[$c.floor]}")" "" "(cpu ratio ${cratio}x)" ""
   else
-    printf "$fmt" "${large_label[$c]}" "" "" "" "" "${verdict_run[$c]}" ""
+    printf "$fmt" "${large_label[$c]}" "" "" "" "" "" "${verdict_run[$c]}" ""
   fi
 done
 for p in "${patho[@]}"; do
   if [[ -n ${mean[$p]:-} ]]; then
-    printf "$fmt" "${label_of[$p]}" "${ligands[$p]}" "$(ms "${mean[$p]}")±$(ms "${sd[$p]}")" \
-      "$(ms "${cpu[$p]}")" "$(mb "${rss[$p]}")" "< 1 s: $(verdict "${mean[$p]} < 1")" \
+    printf "$fmt" "${label_of[$p]}" "${ligands[$p]}" "$(ms "${med[$p]}")" "$(ms "${mean[$p]}")±$(ms "${sd[$p]}")" \
+      "$(ms "${cpu[$p]}")" "$(mb "${rss[$p]}")" "< 1 s: $(verdict "${med[$p]} < 1")" \
       "$(verdict "${rss[$p]} < 16384")"
   else
-    printf "$fmt" "${label_of[$p]}" "" "" "" "" "${verdict_run[$p]}" ""
+    printf "$fmt" "${label_of[$p]}" "" "" "" "" "" "${verdict_run[$p]}" ""
   fi
 done
