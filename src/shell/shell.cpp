@@ -109,8 +109,9 @@ bool make_frame(const double cell[3][3], Frame& f, real& cond) {
   f.b2 = lb;
   f.b3 = dot(b, e3);
   f.c3 = lc;
-  real norms = std::sqrt(dot(a, a)) + std::sqrt(dot(b, b)) + lc;
-  cond = norms * std::max({1 / la, 1 / lb, 1 / lc});
+  // How far a and b lean into the planes below them: the factor by which
+  // the terms of an offset can outgrow the offset itself.
+  cond = std::max(std::sqrt(dot(a, a)) / la, std::sqrt(dot(b, b)) / lb);
   return std::isfinite(cond);
 }
 
@@ -135,108 +136,238 @@ real chord(real r, real d) {
   return std::sqrt((r - d) * (r + d));
 }
 
+real length(real x, real y, real z) { return std::sqrt(x * x + y * y + z * z); }
+
+// The steps to visit: lo..hi without the hole, where every candidate lies
+// surely inside the lower threshold.
 struct Span {
   int64_t lo, hi;
+  int64_t hole_lo = 1, hole_hi = 0;  // empty
+
+  bool holds(int64_t x) const { return lo <= x && x <= hi && !(hole_lo <= x && x <= hole_hi); }
+  // The first step after x that the span holds, or none.
+  int64_t after(int64_t x) const {
+    int64_t y = x < lo ? lo : x + 1;
+    if (hole_lo <= y && y <= hole_hi) y = hole_hi + 1;
+    return y <= hi ? y : std::numeric_limits<int64_t>::max();
+  }
+  // Whether the geometry, not the 32-bit limit, ends the span.
+  bool cut() const { return lo > static_cast<int64_t>(lowest) || hi < static_cast<int64_t>(highest); }
 };
 
-// Walks the integers covered by the spans of the listed ions in ascending
-// order, handing each one the ions whose span holds it (in ion order).
+// Walks the integers held by the spans of the listed ions in ascending
+// order, handing each one the ions whose span holds it (in ion order), and
+// whether some listed ion is left out there. The visit returns how many
+// further steps are surely empty, or -1 to stop.
 template <class Visit>
 bool sweep(const int* ions, int count, const Span* span, int* active, Visit&& visit) {
   constexpr int64_t none = std::numeric_limits<int64_t>::max();
   int64_t x = none;
-  for (int k = 0; k < count; ++k) x = std::min(x, span[ions[k]].lo);
+  for (int k = 0; k < count; ++k) {
+    const Span& sp = span[ions[k]];
+    x = std::min(x, sp.holds(sp.lo) ? sp.lo : sp.after(sp.lo));
+  }
   while (x != none) {
     int n = 0;
-    int64_t next = none;
     for (int k = 0; k < count; ++k) {
-      const Span& sp = span[ions[k]];
-      if (sp.lo > x) {
-        next = std::min(next, sp.lo);
-      } else if (x <= sp.hi) {
-        active[n++] = ions[k];
-        if (x < sp.hi) next = std::min(next, x + 1);
-      }
+      if (span[ions[k]].holds(x)) active[n++] = ions[k];
     }
-    if (n > 0 && !visit(x, active, n)) return false;
+    int64_t skip = 0;
+    if (n > 0) {
+      skip = visit(x, active, n, n < count);
+      if (skip < 0) return false;
+    }
+    int64_t next = none;
+    for (int k = 0; k < count; ++k) next = std::min(next, span[ions[k]].after(x + skip));
     x = next;
   }
   return true;
 }
 
-bool bounded_search(const Structure& s, double rcut, Sink& sink) {
-  Frame f;
-  real cond;
-  if (!make_frame(s.cell, f, cond)) return false;
-  const int nat = s.nat;
-  static int live[max_ions + 1];
-  static int act1[max_ions + 1], act2[max_ions + 1], act3[max_ions + 1];
-  static Span span1[max_ions + 1], span2[max_ions + 1], span3[max_ions + 1];
-  static real p[max_ions + 1][3];
-
-  // Ions whose offsets are not finite never qualify under a finite cutoff.
-  int nlive = 0;
-  real scale = 0;
-  for (int i = 1; i <= nat; ++i) {
-    real v[3];
-    bool finite = true;
+// The bounded search. Each loop runs over the steps whose candidates can
+// reach the cutoff; the innermost one also leaves out the run of candidates
+// surely inside the lower threshold. When a whole row or slab yields no
+// ligand, every candidate in it missed both limits by some margin; moving it
+// by fewer lattice steps than half that margin allows cannot make it
+// qualify, so those rows or slabs are passed over at once. Without that, a
+// lattice vector far shorter than the threshold would make the search walk
+// all 2^32 steps of a loop.
+class Bounded {
+ public:
+  Bounded(const Structure& s, double rcut, const Frame& f, real cond, Sink& sink) : s_(s), f_(f), sink_(sink) {
+    real scale = 0;
+    nlive_ = 0;
+    for (int i = 1; i <= s.nat; ++i) {
+      real v[3];
+      bool finite = true;
+      for (int j = 0; j < 3; ++j) {
+        v[j] = static_cast<real>(s.xyz[i][j]) - static_cast<real>(s.xyz[1][j]);
+        finite = finite && std::isfinite(s.xyz[i][j]) && std::isfinite(s.xyz[1][j]);
+      }
+      if (!finite) continue;  // never qualifies under a finite cutoff
+      for (int j = 0; j < 3; ++j) p_[i][j] = dot(f.e[j], v);
+      real own = 0;
+      for (int j = 0; j < 3; ++j) own = std::max(own, std::fabs(static_cast<real>(s.xyz[i][j])));
+      scale = std::max(scale, std::sqrt(dot(v, v)) + own);
+      live_[nlive_++] = i;
+    }
+    for (int j = 0; j < 3; ++j) scale += std::fabs(static_cast<real>(s.xyz[1][j]));
+    // Widening that covers every rounding error of the frame and of the exact test.
+    const real slack = real(1e-13) + real(1e-14) * cond;
+    // Beyond this a squared component overflows and no distance is finite.
+    reach_ = std::isinf(rcut) ? static_cast<real>(rcut) : std::min(static_cast<real>(rcut), real(1.35e154));
+    radius_ = reach_ + (reach_ + scale) * slack + real(1e-300);
+    t_ = sink.threshold;
+    err_in_ = 4 * (t_ + scale) * slack;
+    err_out_ = 4 * (reach_ + scale) * slack;
+    inner_ = t_ - err_in_;
+    beyond_[0] = outer_gap(radius_ + f.a1);
+    beyond_[1] = outer_gap(std::sqrt(radius_ * radius_ + f.b2 * f.b2));
+    beyond_[2] = outer_gap(std::sqrt(radius_ * radius_ + f.c3 * f.c3));
     for (int j = 0; j < 3; ++j) {
-      v[j] = static_cast<real>(s.xyz[i][j]) - static_cast<real>(s.xyz[1][j]);
-      finite = finite && std::isfinite(s.xyz[i][j]) && std::isfinite(s.xyz[1][j]);
+      step_a_[j] = s.cell[j][0];
+      step_b_[j] = s.cell[j][1];
     }
-    if (!finite) continue;
-    for (int j = 0; j < 3; ++j) p[i][j] = dot(f.e[j], v);
-    real mag = std::sqrt(dot(v, v));
-    real own = 0;
-    for (int j = 0; j < 3; ++j) own = std::max(own, std::fabs(static_cast<real>(s.xyz[i][j])));
-    scale = std::max(scale, mag + own);
-    live[nlive++] = i;
+    len_a_ = std::sqrt(dot(step_a_, step_a_));
+    len_b_ = std::sqrt(dot(step_b_, step_b_));
   }
-  for (int j = 0; j < 3; ++j) scale += std::fabs(static_cast<real>(s.xyz[1][j]));
-  // Beyond this a squared component overflows and no distance is finite.
-  const real reach = std::min(static_cast<real>(rcut), real(1.35e154));
-  const real radius = reach + (reach + scale) * (real(1e-13) + real(1e-14) * cond) + real(1e-300);
 
-  int n1 = 0;
-  for (int k = 0; k < nlive; ++k) {
-    int i = live[k];
-    if (steps((-radius - p[i][0]) / f.a1, (radius - p[i][0]) / f.a1, span1[i].lo, span1[i].hi)) live[n1++] = i;
-  }
-  return sweep(live, n1, span1, act1, [&](int64_t x1, const int* ions1, int c1) {
-    const real r1 = static_cast<real>(x1);
-    static real rem2[max_ions + 1];
-    static int list2[max_ions + 1];
-    int n2 = 0;
-    for (int k = 0; k < c1; ++k) {
-      int i = ions1[k];
-      real w = chord(radius, p[i][0] + r1 * f.a1);
-      if (w < 0) continue;
-      real base = p[i][1] + r1 * f.a2;
-      if (steps((-w - base) / f.b2, (w - base) / f.b2, span2[i].lo, span2[i].hi)) {
-        rem2[i] = w;
-        list2[n2++] = i;
+  bool run() {
+    int n1 = 0;
+    for (int k = 0; k < nlive_; ++k) {
+      const int i = live_[k];
+      if (steps((-radius_ - p_[i][0]) / f_.a1, (radius_ - p_[i][0]) / f_.a1, span1_[i].lo, span1_[i].hi)) {
+        live_[n1++] = i;
       }
     }
-    return sweep(list2, n2, span2, act2, [&](int64_t x2, const int* ions2, int c2) {
-      const real r2 = static_cast<real>(x2);
-      int n3 = 0;
-      static int list3[max_ions + 1];
-      for (int k = 0; k < c2; ++k) {
-        int i = ions2[k];
-        real w = chord(rem2[i], p[i][1] + r1 * f.a2 + r2 * f.b2);
-        if (w < 0) continue;
-        real base = p[i][2] + r1 * f.a3 + r2 * f.b3;
-        if (steps((-w - base) / f.c3, (w - base) / f.c3, span3[i].lo, span3[i].hi)) list3[n3++] = i;
-      }
-      return sweep(list3, n3, span3, act3, [&](int64_t x3, const int* ions3, int c3) {
-        for (int k = 0; k < c3; ++k) {
-          if (!sink.visit(x1, x2, x3, ions3[k])) return false;
-        }
-        return true;
-      });
+    bool cut1 = false;
+    for (int k = 0; k < n1; ++k) cut1 = cut1 || span1_[live_[k]].cut();
+    return sweep(live_, n1, span1_, act1_, [&](int64_t x1, const int* ions, int n, bool left_out) {
+      real margin = cut1 || left_out ? beyond_[0] : inf();
+      const int before = sink_.lig.nlig;
+      if (!slab(x1, ions, n, margin)) return int64_t{-1};
+      return sink_.lig.nlig == before ? skip(margin, len_a_) : int64_t{0};
     });
-  });
-}
+  }
+
+ private:
+  static real inf() { return std::numeric_limits<real>::infinity(); }
+
+  real outer_gap(real dist) const { return std::isinf(reach_) ? inf() : std::max(real(0), dist - reach_ - err_out_); }
+
+  // How far a candidate at this distance is from qualifying (0: it may).
+  real gap(real dist) const {
+    if (dist <= t_) return std::max(real(0), t_ - dist - err_in_);
+    if (dist > reach_) return outer_gap(dist);
+    return 0;
+  }
+
+  // Steps of a vector of length len that a margin lets pass over.
+  static int64_t skip(real margin, real len) {
+    if (!(margin > 0)) return 0;
+    const real k = std::floor(margin / (2 * len));
+    return k >= real(8e9) ? int64_t{8000000000} : static_cast<int64_t>(k);
+  }
+
+  real d1(int i, real r1) const { return p_[i][0] + r1 * f_.a1; }
+  real d2(int i, real r1, real r2) const { return p_[i][1] + r1 * f_.a2 + r2 * f_.b2; }
+  real d3(int i, real r1, real r2, real r3) const { return p_[i][2] + r1 * f_.a3 + r2 * f_.b3 + r3 * f_.c3; }
+
+  // One slab x1; `margin` gets the least margin of its candidates.
+  bool slab(int64_t x1, const int* ions1, int c1, real& margin) {
+    const real r1 = static_cast<real>(x1);
+    int n2 = 0;
+    bool cut2 = false;
+    for (int k = 0; k < c1; ++k) {
+      const int i = ions1[k];
+      const real w = chord(radius_, d1(i, r1));
+      if (w < 0) {
+        margin = std::min(margin, gap(std::fabs(d1(i, r1))));
+        continue;
+      }
+      const real base = p_[i][1] + r1 * f_.a2;
+      Span& sp = span2_[i];
+      if (!steps((-w - base) / f_.b2, (w - base) / f_.b2, sp.lo, sp.hi)) continue;
+      cut2 = cut2 || sp.cut();
+      rem2_[i] = w;
+      list2_[n2++] = i;
+    }
+    if (cut2) margin = std::min(margin, beyond_[1]);
+    return sweep(list2_, n2, span2_, act2_, [&](int64_t x2, const int* ions, int n, bool left_out) {
+      real row_margin = left_out ? beyond_[1] : inf();
+      const int before = sink_.lig.nlig;
+      if (!row(x1, x2, ions, n, row_margin)) return int64_t{-1};
+      if (sink_.lig.nlig != before) {
+        margin = 0;
+        return int64_t{0};
+      }
+      const int64_t k = skip(row_margin, len_b_);
+      // The rows passed over keep at least half the margin.
+      margin = std::min(margin, k > 0 ? row_margin / 2 : row_margin);
+      return k;
+    });
+  }
+
+  // One row (x1, x2); `margin` gets the least margin of its candidates.
+  bool row(int64_t x1, int64_t x2, const int* ions2, int c2, real& margin) {
+    const real r1 = static_cast<real>(x1), r2 = static_cast<real>(x2);
+    int n3 = 0;
+    for (int k = 0; k < c2; ++k) {
+      const int i = ions2[k];
+      const real a = d1(i, r1), b = d2(i, r1, r2);
+      const real w = chord(rem2_[i], b);
+      if (w < 0) {
+        margin = std::min(margin, gap(length(a, b, 0)));
+        continue;
+      }
+      const real base = p_[i][2] + r1 * f_.a3 + r2 * f_.b3;
+      Span& sp = span3_[i];
+      if (!steps((-w - base) / f_.c3, (w - base) / f_.c3, sp.lo, sp.hi)) continue;
+      if (sp.cut()) margin = std::min(margin, beyond_[2]);
+      sp.hole_lo = 1;
+      sp.hole_hi = 0;
+      const real h = chord(inner_, length(a, b, 0));
+      if (h > 0) {
+        real lo = std::max(std::ceil((-h - base) / f_.c3) + 1, lowest);
+        real hi = std::min(std::floor((h - base) / f_.c3) - 1, highest);
+        if (lo <= hi) {
+          sp.hole_lo = static_cast<int64_t>(lo);
+          sp.hole_hi = static_cast<int64_t>(hi);
+          const real far = std::max(length(a, b, d3(i, r1, r2, lo)), length(a, b, d3(i, r1, r2, hi)));
+          margin = std::min(margin, gap(far));
+        }
+      }
+      list3_[n3++] = i;
+    }
+    return sweep(list3_, n3, span3_, act3_, [&](int64_t x3, const int* ions, int n, bool) {
+      const real r3 = static_cast<real>(x3);
+      for (int k = 0; k < n; ++k) {
+        const int i = ions[k];
+        const int before = sink_.lig.nlig;
+        if (!sink_.visit(x1, x2, x3, i)) return int64_t{-1};
+        if (sink_.lig.nlig == before && margin > 0) {
+          margin = std::min(margin, gap(length(d1(i, r1), d2(i, r1, r2), d3(i, r1, r2, r3))));
+        }
+      }
+      return int64_t{0};
+    });
+  }
+
+  const Structure& s_;
+  const Frame& f_;
+  Sink& sink_;
+  real reach_ = 0, radius_ = 0, t_ = 0, inner_ = 0, err_in_ = 0, err_out_ = 0;
+  real beyond_[3] = {};  // margin of the candidates just past each loop's span
+  real step_a_[3] = {}, step_b_[3] = {};
+  real len_a_ = 0, len_b_ = 0;
+  int nlive_ = 0;
+  int live_[max_ions + 1] = {};
+  int act1_[max_ions + 1] = {}, act2_[max_ions + 1] = {}, act3_[max_ions + 1] = {};
+  int list2_[max_ions + 1] = {}, list3_[max_ions + 1] = {};
+  Span span1_[max_ions + 1] = {}, span2_[max_ions + 1] = {}, span3_[max_ions + 1] = {};
+  real rem2_[max_ions + 1] = {};
+  real p_[max_ions + 1][3] = {};
+};
 
 // Every translation in 32 bits qualifies under an infinite cutoff; the first
 // ones in enumeration order fill the table.
@@ -346,7 +477,6 @@ bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& l
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) finite = finite && std::isfinite(s.cell[j][i]);
   }
-  if (finite && std::isinf(rcut)) return infinite_cutoff_search(s, sink);
   Frame f;
   real cond;
   if (!finite || !make_frame(s.cell, f, cond)) {
@@ -354,7 +484,16 @@ bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& l
     const int64_t bound[3] = {g.n[0], g.n[1], g.n[2]};
     return shell_search_box(s, rcut, bound, lig);
   }
-  return bounded_search(s, rcut, sink);
+  if (std::isinf(rcut)) {
+    // An ion at an infinite position qualifies under every translation.
+    for (int i = 1; i <= s.nat; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        if (std::isinf(s.xyz[i][j]) || std::isinf(s.xyz[1][j])) return infinite_cutoff_search(s, sink);
+      }
+    }
+  }
+  Bounded search(s, rcut, f, cond, sink);
+  return search.run();
 }
 
 void search_step(const Structure& s, double rcut, const Geometry& g, Ligands& lig) {

@@ -1,0 +1,82 @@
+// Cells with one lattice vector far shorter than the others, and ions well
+// outside the cell: the search passes over whole empty slabs and rows at
+// once there, and must still find exactly what a plain enumeration finds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "shell/shell.h"
+#include "shell/shell_support.h"
+#include "structure/structure.h"
+
+namespace kestrin {
+namespace {
+
+using shell_test::Vec;
+
+Vec random_direction(shell_test::Rng& rng, double len) {
+  for (;;) {
+    Vec v{rng.uniform(-1, 1), rng.uniform(-1, 1), rng.uniform(-1, 1)};
+    const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (n > 0.2 && n <= 1) return {v[0] * len / n, v[1] * len / n, v[2] * len / n};
+  }
+}
+
+TEST(ShortVector, SameAsAWideEnumeration) {
+  shell_test::Rng rng(0x5eed0003);
+  auto s = shell_test::new_structure();
+  auto fast = shell_test::new_ligands();
+  auto slow = shell_test::new_ligands();
+  int compared = 0, with_ligands = 0;
+  for (int t = 0; t < 400 && compared < 150; ++t) {
+    Vec v[3];
+    const int shortest = rng.below(3);
+    for (int k = 0; k < 3; ++k) {
+      v[k] = random_direction(rng, k == shortest ? std::pow(10.0, rng.uniform(-5.5, -2.5)) : rng.uniform(2, 8));
+    }
+    shell_test::set_cell(s->cell, v[0], v[1], v[2]);
+    double rcell[3][3];
+    recip(s->cell, rcell);
+    s->nat = 0;
+    const int nat = 1 + rng.below(4);
+    // Fractional positions: far along the long vectors, very far along the short one.
+    double frac[max_ions + 1][3] = {};
+    for (int i = 1; i <= nat; ++i) {
+      for (int k = 0; k < 3; ++k) {
+        const double spread = k == shortest ? 3000.0 : 2.5;
+        frac[i][k] = i == 1 ? rng.uniform(0, 1) : rng.uniform(-spread, spread);
+      }
+      double x[3];
+      for (int j = 0; j < 3; ++j) x[j] = frac[i][0] * v[0][j] + frac[i][1] * v[1][j] + frac[i][2] * v[2][j];
+      shell_test::add_ion(*s, i % 2 ? "Na" : "Cl", x[0], x[1], x[2], i % 2 ? 1.0 : -1.0);
+    }
+    const double rcut = std::pow(10.0, rng.uniform(-4.2, 0.3));
+    const Geometry g = lattice_geometry(s->cell, rcut);
+    int64_t lo[3], hi[3];
+    double size = nat;
+    for (int k = 0; k < 3; ++k) {
+      double reach_lo = 0, reach_hi = 0;
+      for (int i = 2; i <= nat; ++i) {
+        reach_lo = std::min(reach_lo, frac[i][k] - frac[1][k]);
+        reach_hi = std::max(reach_hi, frac[i][k] - frac[1][k]);
+      }
+      const double n = g.len[k] * rcut + 2;
+      lo[k] = static_cast<int64_t>(std::floor(-reach_hi - n));
+      hi[k] = static_cast<int64_t>(std::ceil(-reach_lo + n));
+      size *= static_cast<double>(hi[k] - lo[k] + 1);
+    }
+    if (size > 3e6) continue;
+    ++compared;
+    const bool ok_fast = shell_search(*s, rcut, g, *fast);
+    const bool ok_slow = shell_test::enumerate_range(*s, rcut, lo, hi, *slow);
+    with_ligands += slow->nlig > 0 ? 1 : 0;
+    const std::string diff = shell_test::first_difference(*s, ok_fast, *fast, "bounded", ok_slow, *slow, "wide");
+    ASSERT_TRUE(diff.empty()) << "case " << t << "\n  " << shell_test::describe_input(*s, rcut) << "  " << diff;
+  }
+  EXPECT_GE(compared, 100);
+  EXPECT_GE(with_ligands, 30);
+}
+
+}  // namespace
+}  // namespace kestrin
