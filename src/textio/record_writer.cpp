@@ -48,6 +48,7 @@ struct Writer {
   Channel report;
   bool sign_zero = false;
   std::vector<Descriptor> cache;
+  std::size_t last = 0;
   std::string scratch;
 };
 
@@ -126,8 +127,13 @@ void deliver_report(int loc, std::string_view lines) {
 
 const std::vector<Element>& parse_descriptor(std::string_view text) {
   Writer& w = state();
-  for (const Descriptor& d : w.cache) {
-    if (d.text == text) return d.elems;
+  // Records mostly come in runs of one descriptor: try the last one first.
+  if (w.last < w.cache.size() && w.cache[w.last].text == text) return w.cache[w.last].elems;
+  for (std::size_t k = 0; k < w.cache.size(); ++k) {
+    if (w.cache[k].text == text) {
+      w.last = k;
+      return w.cache[k].elems;
+    }
   }
   Descriptor d;
   d.text = std::string(text);
@@ -163,6 +169,7 @@ const std::vector<Element>& parse_descriptor(std::string_view text) {
     for (int k = 0; k < count; ++k) d.elems.push_back(e);
   }
   w.cache.push_back(std::move(d));
+  w.last = w.cache.size() - 1;
   return w.cache.back().elems;
 }
 
