@@ -9,9 +9,10 @@
 //    around it give the same result (the columns bound the parse);
 //  - every finite double that came out, printed with %.17g (and in the
 //    D-exponent and letterless-exponent forms), reads back to the same bits;
-//  - a first item that is a plain number is converted like strtod does (the
-//    correctly rounded result), a first plain word fills a text target.
+//  - every target and the outcome agree with a plain reading of the list
+//    rules written here, with strtod (correctly rounded) for the numbers.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -39,8 +40,12 @@ struct Result {
   double real[max_targets];
 };
 
+int cur_n;
+unsigned cur_kinds;
+
 [[noreturn]] void fail(const char* what, std::string_view span) {
-  std::fprintf(stderr, "fuzz_parse_values: %s\nspan (%zu bytes):", what, span.size());
+  std::fprintf(stderr, "fuzz_parse_values: %s\ntargets: %d, text targets (bits): %02x\nspan (%zu bytes):", what,
+               cur_n, cur_kinds, span.size());
   for (unsigned char c : span) std::fprintf(stderr, " %02x", c);
   std::fprintf(stderr, "\n");
   std::abort();
@@ -117,61 +122,279 @@ void check_round_trip(double x) {
   }
 }
 
-bool is_blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool is_separator(unsigned char c) { return is_blank(c) || c == ',' || c == ';' || c == '/'; }
+bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
+bool is_line_end(unsigned char c) { return c == '\r' || c == '\n'; }
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// The first item of the span when it is a plain number in the list syntax,
-// rewritten for strtod; empty when it is anything else. `no_digit` is set
-// for a mantissa without digits ("." or "+."), which reads as zero.
-std::string plain_number(std::string_view s, bool& no_digit) {
+// The free-form list read straight from the rules, as a second opinion.
+// `unsettled` is set where the rules leave the result open (a comma,
+// semicolon or slash after a CR or LF; a point or sign before "*"; a
+// repeated value that starts with a repeat count of its own); such spans are
+// not compared.
+struct Model {
+  std::string_view s;
   size_t i = 0;
-  while (i < s.size() && is_blank(static_cast<unsigned char>(s[i]))) ++i;
-  size_t start = i;
-  std::string out;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) out += s[i++];
-  size_t digits = 0, points = 0;
-  while (i < s.size() && (is_digit(static_cast<unsigned char>(s[i])) || s[i] == '.')) {
-    if (s[i] == '.') {
-      if (++points > 1) return {};
-    } else {
-      ++digits;
-    }
-    out += s[i++];
-  }
-  if (digits == 0 && points == 0) return {};
-  if (i == start) return {};
-  no_digit = digits == 0;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D' || s[i] == '+' || s[i] == '-')) {
-    out += 'e';
-    if (s[i] != '+' && s[i] != '-') ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) out += s[i++];
-    size_t exp_digits = 0;
-    while (i < s.size() && is_digit(static_cast<unsigned char>(s[i]))) {
-      out += s[i++];
-      ++exp_digits;
-    }
-    if (exp_digits == 0) return {};
-  }
-  if (i < s.size() && !is_separator(static_cast<unsigned char>(s[i]))) return {};
-  return out;
-}
+  bool unsettled = false;
 
-// The first item when it is an unquoted word without "*": what a text target
-// receives.
-bool plain_word(std::string_view s, std::string& word) {
-  size_t i = 0;
-  while (i < s.size() && is_blank(static_cast<unsigned char>(s[i]))) ++i;
-  if (i == s.size()) return false;
-  char c = s[i];
-  if (c == '\'' || c == '"' || c == ',' || c == ';' || c == '/') return false;
-  size_t j = i;
-  while (j < s.size() && !is_separator(static_cast<unsigned char>(s[j]))) {
-    if (s[j] == '*') return false;
-    ++j;
+  bool at_end() const { return i >= s.size(); }
+  unsigned char peek(size_t ahead = 0) const { return i + ahead < s.size() ? s[i + ahead] : 0; }
+  bool separator_at(size_t k) const {
+    if (k >= s.size()) return true;
+    unsigned char c = s[k];
+    return is_blank(c) || is_line_end(c) || c == ',' || c == ';' || c == '/';
   }
-  word.assign(s.substr(i, j - i));
-  return true;
+  void skip_blanks() {
+    while (!at_end() && is_blank(peek())) ++i;
+  }
+
+  enum class Kind { none, text, real };
+  struct Value {
+    Kind kind = Kind::none;  // none: a null value
+    std::string text;
+    double real = 0;
+    bool zero_without_digits = false;
+  };
+
+  // Reads a text item; false with `end` set when the span ends inside a
+  // quote, false without it for a malformed item.
+  bool text_item(Value& v, bool& end) {
+    v.kind = Kind::text;
+    unsigned char q = peek();
+    if (q == '\'' || q == '"') {
+      ++i;
+      for (;;) {
+        if (at_end()) {
+          end = true;
+          return false;
+        }
+        unsigned char c = peek();
+        if (c == q) {
+          if (peek(1) == q && i + 1 < s.size()) {
+            v.text += static_cast<char>(q);
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        if (!is_line_end(c)) v.text += static_cast<char>(c);
+        ++i;
+      }
+      return separator_at(i) || peek() == '!';
+    }
+    while (!separator_at(i)) v.text += s[i++];
+    return true;
+  }
+
+  bool real_item(Value& v) {
+    v.kind = Kind::real;
+    size_t b = i;
+    while (!separator_at(i)) ++i;
+    std::string_view t = s.substr(b, i - b);
+    std::string u;
+    for (char c : t) u += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    std::string_view w = u;
+    bool neg = false;
+    if (!w.empty() && (w[0] == '+' || w[0] == '-')) {
+      neg = w[0] == '-';
+      w.remove_prefix(1);
+    }
+    if (w == "inf" || w == "infinity") {
+      v.real = neg ? -INFINITY : INFINITY;
+      return true;
+    }
+    if (w == "nan") {
+      v.real = NAN;
+      return true;
+    }
+    size_t k = 0, digits = 0, points = 0;
+    std::string num = neg ? "-" : "";
+    while (k < w.size() && (is_digit(w[k]) || w[k] == '.')) {
+      if (w[k] == '.' && ++points > 1) return false;
+      if (w[k] != '.') ++digits;
+      num += w[k++];
+    }
+    if (k == 0) {
+      if (t.find('*') != std::string_view::npos) unsettled = true;
+      return false;
+    }
+    if (k < w.size()) {
+      char c = w[k];
+      if (c == '*') {
+        unsettled = true;  // ".5*2", "-2*3"
+        return false;
+      }
+      if (c == 'e' || c == 'd') ++k;
+      else if (c != '+' && c != '-') return false;
+      num += 'e';
+      if (k < w.size() && (w[k] == '+' || w[k] == '-')) num += w[k++];
+      size_t exp_digits = 0;
+      while (k < w.size() && is_digit(w[k])) {
+        num += w[k++];
+        ++exp_digits;
+      }
+      if (exp_digits == 0 || k != w.size()) {
+        if (w.find('*') != std::string_view::npos) unsettled = true;
+        return false;
+      }
+    }
+    if (digits == 0) {
+      v.real = 0;
+      v.zero_without_digits = true;
+      return true;
+    }
+    v.real = std::strtod(num.c_str(), nullptr);
+    return true;
+  }
+
+  // Step 8: the separator after an item.
+  bool consume_separator() {
+    skip_blanks();
+    if (at_end()) return false;
+    unsigned char c = peek();
+    if (c == ',' || c == ';') {
+      ++i;
+      skip_blanks();
+    } else if (c == '/') {
+      ++i;
+      return true;
+    } else if (is_line_end(c)) {
+      ++i;
+      note_mark_after_line_end();
+    }
+    return false;
+  }
+
+  void note_mark_after_line_end() {
+    size_t j = i;
+    while (j < s.size() && (is_blank(s[j]) || is_line_end(s[j]))) ++j;
+    if (j < s.size() && (s[j] == ',' || s[j] == ';' || s[j] == '/')) unsettled = true;
+  }
+
+  struct Out {
+    Outcome outcome = Outcome::ok;
+    std::vector<Value> got;  // per target; kind none: kept its value
+  };
+
+  Out run(int n, unsigned kinds) {
+    Out o;
+    o.got.resize(n);
+    bool closed = false;
+    long rem = 0;
+    Value rep;
+    for (int k = 0; k < n; ++k) {
+      const bool want_text = kinds & (1u << k);
+      if (rem > 0) {
+        --rem;
+        if (rep.kind != Kind::none && (rep.kind == Kind::text) != want_text) {
+          o.outcome = Outcome::error;
+          return o;
+        }
+        o.got[k] = rep;
+        continue;
+      }
+      if (closed) continue;
+      while (!at_end() && (is_blank(peek()) || is_line_end(peek()))) {
+        if (is_line_end(peek())) note_mark_after_line_end();
+        ++i;
+      }
+      if (at_end()) {
+        o.outcome = Outcome::end;
+        return o;
+      }
+      unsigned char c = peek();
+      if (c == ',' || c == ';') {
+        ++i;
+        skip_blanks();
+        continue;
+      }
+      if (c == '/') {
+        ++i;
+        closed = true;
+        continue;
+      }
+      // A repeat count: digits and "*".
+      size_t j = i;
+      while (j < s.size() && is_digit(s[j])) ++j;
+      if (j > i && j < s.size() && s[j] == '*') {
+        long r = 0;
+        for (size_t d = i; d < j; ++d) r = std::min(r * 10 + (s[d] - '0'), 1'000'000'000L);
+        if (r == 0 || r > 200'000'000) {
+          o.outcome = Outcome::error;
+          return o;
+        }
+        i = j + 1;
+        Value v;
+        if (!separator_at(i)) {
+          size_t d = i;
+          while (d < s.size() && is_digit(s[d])) ++d;
+          if (d > i && d < s.size() && s[d] == '*') unsettled = true;
+          bool end = false;
+          bool ok = want_text ? text_item(v, end) : real_item(v);
+          if (!ok) {
+            o.outcome = end ? Outcome::end : Outcome::error;
+            return o;
+          }
+        }
+        o.got[k] = v;
+        rep = v;
+        rem = r - 1;
+        if (consume_separator()) closed = true;
+        continue;
+      }
+      Value v;
+      bool end = false;
+      bool ok = want_text ? text_item(v, end) : real_item(v);
+      if (!ok) {
+        o.outcome = end ? Outcome::end : Outcome::error;
+        return o;
+      }
+      o.got[k] = v;
+      if (consume_separator()) closed = true;
+    }
+    return o;
+  }
+};
+
+void compare_with_model(const Result& got, std::string_view span, int n, unsigned kinds) {
+  Model m{span};
+  Model::Out want = m.run(n, kinds);
+  if (m.unsettled) return;
+  if (want.outcome != got.outcome) {
+    static const char* const names[] = {"ok", "end", "error"};
+    std::fprintf(stderr, "expected outcome %s, got %s\n", names[static_cast<int>(want.outcome)],
+                 names[static_cast<int>(got.outcome)]);
+    fail("the outcome differs from the list rules", span);
+  }
+  for (int k = 0; k < n; ++k) {
+    const Model::Value& v = want.got[k];
+    const bool text = kinds & (1u << k);
+    if (text) {
+      char w[text_width];
+      if (v.kind == Model::Kind::none) {
+        std::memset(w, '#', text_width);
+      } else {
+        for (int c = 0; c < text_width; ++c) w[c] = c < static_cast<int>(v.text.size()) ? v.text[c] : ' ';
+      }
+      if (std::memcmp(w, got.text[k], text_width) != 0) {
+        std::fprintf(stderr, "target %d: expected \"%.2s\", got \"%.2s\"\n", k + 1, w, got.text[k]);
+        fail("a text target differs from the list rules", span);
+      }
+      continue;
+    }
+    const double x = got.real[k];
+    bool same_value;
+    if (v.kind == Model::Kind::none) same_value = bits_of(x) == untouched_bits;
+    else if (std::isnan(v.real)) same_value = std::isnan(x) && bits_of(x) != untouched_bits;
+    else if (v.zero_without_digits) same_value = x == 0;
+    else same_value = bits_of(x) == bits_of(v.real);
+    if (!same_value) {
+      std::fprintf(stderr, "target %d: expected %s%.17g, got %.17g (%016llx)\n", k + 1,
+                   v.kind == Model::Kind::none ? "untouched " : "", v.real, x,
+                   static_cast<unsigned long long>(bits_of(x)));
+      fail("a double target differs from the list rules", span);
+    }
+  }
 }
 
 }  // namespace
@@ -180,6 +403,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   const int n = 1 + (data[0] & 7);
   const unsigned kinds = data[1];
+  cur_n = n;
+  cur_kinds = kinds & ((1u << n) - 1);
   // Exact-size copy, so a read past the last column trips the address checks.
   std::vector<char> own(data + 2, data + size);
   std::string_view span(own.data(), own.size());
@@ -222,32 +447,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  // First item: a plain number into a double target, or a plain word into a
-  // text target.
-  if (!(kinds & 1u)) {
-    bool no_digit = false;
-    std::string num = plain_number(span, no_digit);
-    if (!num.empty()) {
-      if (bits_of(alone.real[0]) == untouched_bits) fail("a plain number as first item is not stored", span);
-      double want = no_digit ? 0.0 : std::strtod(num.c_str(), nullptr);
-      if (no_digit ? alone.real[0] != 0.0 : bits_of(alone.real[0]) != bits_of(want)) {
-        std::fprintf(stderr, "normalised \"%s\": expected %.17g (%016llx), got %.17g (%016llx)\n", num.c_str(), want,
-                     static_cast<unsigned long long>(bits_of(want)), alone.real[0],
-                     static_cast<unsigned long long>(bits_of(alone.real[0])));
-        fail("a plain number as first item is converted wrongly", span);
-      }
-    }
-  } else {
-    std::string word;
-    if (plain_word(span, word)) {
-      char want[text_width];
-      for (int i = 0; i < text_width; ++i) want[i] = i < static_cast<int>(word.size()) ? word[i] : ' ';
-      if (std::memcmp(want, alone.text[0], text_width) != 0) {
-        std::fprintf(stderr, "expected \"%.2s\", got \"%.2s\"\n", want, alone.text[0]);
-        fail("a plain word as first item fills the text target wrongly", span);
-      }
-    }
-  }
+  compare_with_model(alone, span, n, kinds);
   return 0;
 }
 

@@ -74,12 +74,22 @@ std::vector<std::string> split(const uint8_t* d, size_t n) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char dir[] = "/tmp/kestrin_fuzz_XXXXXX";
+  // Memory-backed when there is one: truncating files on disk costs
+  // milliseconds, and every input writes its files afresh.
+  const bool shm = access("/dev/shm", W_OK) == 0;
+  char dir[64];
+  std::snprintf(dir, sizeof dir, "%s/kestrin_fuzz_XXXXXX", shm ? "/dev/shm" : "/tmp");
   if (!mkdtemp(dir)) {
     std::perror("mkdtemp");
     std::abort();
   }
   path = std::string(dir) + "/s.coord";
+  static std::string made;
+  made = dir;
+  std::atexit([] {
+    unlink(path.c_str());
+    rmdir(made.c_str());
+  });
   name80 = path;
   name80.resize(80, ' ');
   return 0;

@@ -6,7 +6,8 @@
 // LF, then the structure file. Each input is run twice in a working
 // directory of its own, with the console, standard output and standard
 // error caught in files. Checked:
-//  - the status is 0, 1 or 2, and the run takes under a second;
+//  - the status is 0, 1 or 2, and the run takes under a second of processor
+//    time (KESTRIN_FUZZ_RUN_MS sets another bound);
 //  - both runs give the same bytes everywhere (no state leaks between runs);
 //  - nothing reaches standard output: the console is the descriptor given;
 //  - the first console lines echo the arguments;
@@ -21,9 +22,9 @@
 #include <fcntl.h>
 #include <sanitizer/common_interface_defs.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +88,12 @@ struct Outcome {
   }
 };
 
+double cpu_seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 int capture_fd(const std::string& name) {
   int fd = open((base + "/" + name).c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) {
@@ -114,9 +121,10 @@ Outcome run_once(std::vector<std::string>& args, const std::string& file_name, s
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const auto t0 = std::chrono::steady_clock::now();
+  // Processor time, not wall time: a busy machine must not fake a finding.
+  const double t0 = cpu_seconds();
   const int status = kestrin::run(static_cast<int>(args.size()), argv.data(), console);
-  const auto t1 = std::chrono::steady_clock::now();
+  const double t1 = cpu_seconds();
 
   dup2(saved_out, 1);
   dup2(real_stderr, 2);
@@ -131,7 +139,7 @@ Outcome run_once(std::vector<std::string>& args, const std::string& file_name, s
   r.out = *read_file(base + "/stdout");
   r.err = *read_file(base + "/stderr");
   r.report = read_file("ligands.dat");
-  r.ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(t1 - t0).count());
+  r.ms = static_cast<long>((t1 - t0) * 1000);
   return r;
 }
 
@@ -152,13 +160,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   real_stderr = dup(2);
   __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(real_stderr)));
   if (const char* ms = std::getenv("KESTRIN_FUZZ_RUN_MS")) limit_ms = std::atol(ms);
-  char dir[] = "/tmp/kestrin_fuzz_run_XXXXXX";
+  // Memory-backed when there is one: truncating files on disk costs
+  // milliseconds, and every input writes its files afresh.
+  const bool shm = access("/dev/shm", W_OK) == 0;
+  char dir[64];
+  std::snprintf(dir, sizeof dir, "%s/kestrin_fuzz_run_XXXXXX", shm ? "/dev/shm" : "/tmp");
   if (!mkdtemp(dir)) {
     std::perror("mkdtemp");
     std::abort();
   }
   base = dir;
   work = base + "/work";
+  std::atexit([] {
+    for (const char* f : {"/work/s.coord", "/work/ligands.dat", "/console", "/stdout", "/stderr"})
+      unlink((base + f).c_str());
+    rmdir(work.c_str());
+    rmdir(base.c_str());
+  });
   home = open(".", O_RDONLY | O_DIRECTORY);
   if (home < 0 || mkdir(work.c_str(), 0755) != 0) {
     std::perror("work directory");
@@ -202,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<std::string> before = named_report ? std::optional<std::string>(file) : stale;
 
   for (const Outcome* r : {&a, &b})
-    if (r->ms > limit_ms) fail("a run takes too long", std::to_string(r->ms) + " ms");
+    if (r->ms > limit_ms) fail("a run takes too long", std::to_string(r->ms) + " ms of processor time");
   if (!(a == b)) fail("a second run of the same input differs", "first console:\n" + a.console + "second console:\n" + b.console);
   if (a.status < 0 || a.status > 2) fail("exit status outside 0..2", std::to_string(a.status));
   if (!a.out.empty()) fail("the run wrote to standard output", a.out);
