@@ -545,7 +545,7 @@ void open_report(int loc) {
   r.read_only = read_only;
   r.terminal = false;
   r.failed = false;
-  r.cut_pending = st.st_size > 0;
+  r.cut_pending = S_ISREG(st.st_mode) && st.st_size > 0;  // a device or pipe has nothing to cut
   r.last_loc = loc;
   r.buf.clear();
   r.buf.reserve(buffer_size);
