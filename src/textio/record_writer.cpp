@@ -242,24 +242,31 @@ const uint64_t pow10_table[] = {1ull,
                                 100000000000000000ull,
                                 1000000000000000000ull};
 
+// The blanks, the sign and the leading 0 of a real field with nb digits
+// before the point and `after` behind it; asterisks when it does not fit.
+bool start_field(std::string& out, bool sign, int nb, int after, int w) {
+  const int width = nb + 1 + after + (sign ? 1 : 0);
+  if (width > w) {
+    fill_stars(out, w);
+    return false;
+  }
+  int blanks = w - width;
+  const bool lead0 = nb == 0 && blanks >= 1;
+  if (lead0) --blanks;
+  out.append(static_cast<std::size_t>(blanks), ' ');
+  if (sign) out += '-';
+  if (lead0) out += '0';
+  return true;
+}
+
 // The field from the value in units of the last decimal, once rounded.
 void lay_out(std::string& out, bool negative, uint64_t units, int w, int d) {
   char digits[24];
   char* end = digits + sizeof digits;
   int n = u64_digits(units, end);
   int nb = n > d ? n - d : 0;  // digits before the point
-  bool sign = negative && state().sign_zero ? true : negative && units != 0;
-  int width = nb + 1 + d + (sign ? 1 : 0);
-  if (width > w) {
-    fill_stars(out, w);
-    return;
-  }
-  int blanks = w - width;
-  bool lead0 = nb == 0 && blanks >= 1;
-  if (lead0) --blanks;
-  out.append(static_cast<std::size_t>(blanks), ' ');
-  if (sign) out += '-';
-  if (lead0) out += '0';
+  bool sign = negative && (state().sign_zero || units != 0);
+  if (!start_field(out, sign, nb, d, w)) return;
   out.append(end - n, static_cast<std::size_t>(nb));
   out += '.';
   if (n < d) out.append(static_cast<std::size_t>(d - n), '0');
@@ -422,17 +429,7 @@ void render_real_exact(std::string& out, double x, int w, int d) {
   }
   bool all_zero = kept.find_first_not_of('0') == std::string::npos;
   bool sign = s && (state().sign_zero || !all_zero);
-  int width = nb + nz + na + 1 + (sign ? 1 : 0);
-  if (width > w) {
-    fill_stars(out, w);
-    return;
-  }
-  int blanks = w - width;
-  bool lead0 = nb == 0 && blanks >= 1;
-  if (lead0) --blanks;
-  out.append(static_cast<std::size_t>(blanks), ' ');
-  if (sign) out += '-';
-  if (lead0) out += '0';
+  if (!start_field(out, sign, nb, nz + na, w)) return;
   std::size_t next = 0;
   auto take = [&](int count) {
     for (int k = 0; k < count; ++k) out += next < kept.size() ? kept[next++] : '0';
