@@ -157,8 +157,9 @@ struct Span {
 
 // Walks the integers held by the spans of the listed ions in ascending
 // order, handing each one the ions whose span holds it (in ion order), and
-// whether some listed ion is left out there. The visit returns how many
-// further steps are surely empty, or -1 to stop.
+// the next step at which a span starts that does not hold this one. The
+// visit returns how many further steps are surely empty for the ions it was
+// given, or -1 to stop; the walk never passes over the start of a span.
 template <class Visit>
 bool sweep(const int* ions, int count, const Span* span, int* active, Visit&& visit) {
   constexpr int64_t none = std::numeric_limits<int64_t>::max();
@@ -169,13 +170,20 @@ bool sweep(const int* ions, int count, const Span* span, int* active, Visit&& vi
   }
   while (x != none) {
     int n = 0;
+    int64_t entry = none;
     for (int k = 0; k < count; ++k) {
-      if (span[ions[k]].holds(x)) active[n++] = ions[k];
+      const Span& sp = span[ions[k]];
+      if (sp.holds(x)) {
+        active[n++] = ions[k];
+      } else if (sp.lo > x) {
+        entry = std::min(entry, sp.lo);
+      }
     }
     int64_t skip = 0;
     if (n > 0) {
-      skip = visit(x, active, n, n < count);
+      skip = visit(x, active, n);
       if (skip < 0) return false;
+      if (entry != none) skip = std::min(skip, entry - x - 1);
     }
     int64_t next = none;
     for (int k = 0; k < count; ++k) next = std::min(next, span[ions[k]].after(x + skip));
@@ -194,56 +202,66 @@ bool sweep(const int* ions, int count, const Span* span, int* active, Visit&& vi
 // all 2^32 steps of a loop.
 class Bounded {
  public:
-  Bounded(const Structure& s, double rcut, const Frame& f, real cond, Sink& sink) : s_(s), f_(f), sink_(sink) {
-    real scale = 0;
+  Bounded(const Structure& s, double rcut, const Frame& f, real cond, Sink& sink) : f_(f), sink_(sink) {
+    // Widening that covers every rounding error of the frame and of the exact
+    // test, relative to the magnitudes that enter an ion's offsets.
+    const real slack = real(1e-13) + real(1e-14) * cond;
+    // Beyond this a squared component overflows and no distance is finite.
+    reach_ = std::isinf(rcut) ? static_cast<real>(rcut) : std::min(static_cast<real>(rcut), real(1.35e154));
+    t_ = sink.threshold;
     nlive_ = 0;
     for (int i = 1; i <= s.nat; ++i) {
       real v[3];
       bool finite = true;
+      real scale = 0;
       for (int j = 0; j < 3; ++j) {
         v[j] = static_cast<real>(s.xyz[i][j]) - static_cast<real>(s.xyz[1][j]);
         finite = finite && std::isfinite(s.xyz[i][j]) && std::isfinite(s.xyz[1][j]);
+        scale += std::fabs(static_cast<real>(s.xyz[i][j])) + std::fabs(static_cast<real>(s.xyz[1][j]));
       }
       if (!finite) continue;  // never qualifies under a finite cutoff
-      for (int j = 0; j < 3; ++j) p_[i][j] = dot(f.e[j], v);
-      real own = 0;
-      for (int j = 0; j < 3; ++j) own = std::max(own, std::fabs(static_cast<real>(s.xyz[i][j])));
-      scale = std::max(scale, std::sqrt(dot(v, v)) + own);
+      Ion& ion = ion_[i];
+      for (int j = 0; j < 3; ++j) ion.p[j] = dot(f.e[j], v);
+      scale += std::sqrt(dot(v, v));
+      ion.radius = reach_ + (reach_ + scale) * slack + real(1e-300);
+      ion.err_in = 4 * (t_ + scale) * slack;
+      ion.err_out = 4 * (reach_ + scale) * slack;
+      ion.inner = t_ - ion.err_in;
+      ion.beyond[1] = outer_gap(ion, std::sqrt(ion.radius * ion.radius + f.b2 * f.b2));
+      ion.beyond[2] = outer_gap(ion, std::sqrt(ion.radius * ion.radius + f.c3 * f.c3));
       live_[nlive_++] = i;
     }
-    for (int j = 0; j < 3; ++j) scale += std::fabs(static_cast<real>(s.xyz[1][j]));
-    // Widening that covers every rounding error of the frame and of the exact test.
-    const real slack = real(1e-13) + real(1e-14) * cond;
-    // Beyond this a squared component overflows and no distance is finite.
-    reach_ = std::isinf(rcut) ? static_cast<real>(rcut) : std::min(static_cast<real>(rcut), real(1.35e154));
-    radius_ = reach_ + (reach_ + scale) * slack + real(1e-300);
-    t_ = sink.threshold;
-    err_in_ = 4 * (t_ + scale) * slack;
-    err_out_ = 4 * (reach_ + scale) * slack;
-    inner_ = t_ - err_in_;
-    beyond_[0] = outer_gap(radius_ + f.a1);
-    beyond_[1] = outer_gap(std::sqrt(radius_ * radius_ + f.b2 * f.b2));
-    beyond_[2] = outer_gap(std::sqrt(radius_ * radius_ + f.c3 * f.c3));
+    real a[3], b[3], c[3];
     for (int j = 0; j < 3; ++j) {
-      step_a_[j] = s.cell[j][0];
-      step_b_[j] = s.cell[j][1];
+      a[j] = s.cell[j][0];
+      b[j] = s.cell[j][1];
+      c[j] = s.cell[j][2];
     }
-    len_a_ = std::sqrt(dot(step_a_, step_a_));
-    len_b_ = std::sqrt(dot(step_b_, step_b_));
+    len_a_ = std::sqrt(dot(a, a));
+    len_b_ = std::sqrt(dot(b, b));
+    // No 32-bit translation is longer than this: an ion farther away than it
+    // (and its widening) never comes near, whatever its rounding.
+    const real longest = -lowest * (len_a_ + len_b_ + std::sqrt(dot(c, c)));
+    int n = 0;
+    for (int k = 0; k < nlive_; ++k) {
+      const Ion& ion = ion_[live_[k]];
+      if (length(ion.p[0], ion.p[1], ion.p[2]) - longest <= ion.radius) live_[n++] = live_[k];
+    }
+    nlive_ = n;
   }
 
   bool run() {
     int n1 = 0;
     for (int k = 0; k < nlive_; ++k) {
       const int i = live_[k];
-      if (steps((-radius_ - p_[i][0]) / f_.a1, (radius_ - p_[i][0]) / f_.a1, span1_[i].lo, span1_[i].hi)) {
+      const Ion& ion = ion_[i];
+      // An ion too far for any 32-bit translation drops out here.
+      if (steps((-ion.radius - ion.p[0]) / f_.a1, (ion.radius - ion.p[0]) / f_.a1, span1_[i].lo, span1_[i].hi)) {
         live_[n1++] = i;
       }
     }
-    bool cut1 = false;
-    for (int k = 0; k < n1; ++k) cut1 = cut1 || span1_[live_[k]].cut();
-    return sweep(live_, n1, span1_, act1_, [&](int64_t x1, const int* ions, int n, bool left_out) {
-      real margin = cut1 || left_out ? beyond_[0] : inf();
+    return sweep(live_, n1, span1_, act1_, [&](int64_t x1, const int* ions, int n) {
+      real margin = inf();
       const int before = sink_.lig.nlig;
       if (!slab(x1, ions, n, margin)) return int64_t{-1};
       return sink_.lig.nlig == before ? skip(margin, len_a_) : int64_t{0};
@@ -251,14 +269,24 @@ class Bounded {
   }
 
  private:
+  struct Ion {
+    real p[3];       // offset from ion 1 in the frame
+    real radius;     // the cutoff, widened
+    real inner;      // the threshold, narrowed
+    real err_in, err_out;
+    real beyond[3];  // margin of the candidates just past the span of loops 2 and 3
+  };
+
   static real inf() { return std::numeric_limits<real>::infinity(); }
 
-  real outer_gap(real dist) const { return std::isinf(reach_) ? inf() : std::max(real(0), dist - reach_ - err_out_); }
+  real outer_gap(const Ion& ion, real dist) const {
+    return std::isinf(reach_) ? inf() : std::max(real(0), dist - reach_ - ion.err_out);
+  }
 
   // How far a candidate at this distance is from qualifying (0: it may).
-  real gap(real dist) const {
-    if (dist <= t_) return std::max(real(0), t_ - dist - err_in_);
-    if (dist > reach_) return outer_gap(dist);
+  real gap(const Ion& ion, real dist) const {
+    if (dist <= t_) return std::max(real(0), t_ - dist - ion.err_in);
+    if (dist > reach_) return outer_gap(ion, dist);
     return 0;
   }
 
@@ -269,32 +297,31 @@ class Bounded {
     return k >= real(8e9) ? int64_t{8000000000} : static_cast<int64_t>(k);
   }
 
-  real d1(int i, real r1) const { return p_[i][0] + r1 * f_.a1; }
-  real d2(int i, real r1, real r2) const { return p_[i][1] + r1 * f_.a2 + r2 * f_.b2; }
-  real d3(int i, real r1, real r2, real r3) const { return p_[i][2] + r1 * f_.a3 + r2 * f_.b3 + r3 * f_.c3; }
+  real d1(int i, real r1) const { return ion_[i].p[0] + r1 * f_.a1; }
+  real d2(int i, real r1, real r2) const { return ion_[i].p[1] + r1 * f_.a2 + r2 * f_.b2; }
+  real d3(int i, real r1, real r2, real r3) const { return ion_[i].p[2] + r1 * f_.a3 + r2 * f_.b3 + r3 * f_.c3; }
 
   // One slab x1; `margin` gets the least margin of its candidates.
   bool slab(int64_t x1, const int* ions1, int c1, real& margin) {
     const real r1 = static_cast<real>(x1);
     int n2 = 0;
-    bool cut2 = false;
     for (int k = 0; k < c1; ++k) {
       const int i = ions1[k];
-      const real w = chord(radius_, d1(i, r1));
+      const Ion& ion = ion_[i];
+      const real w = chord(ion.radius, d1(i, r1));
       if (w < 0) {
-        margin = std::min(margin, gap(std::fabs(d1(i, r1))));
+        margin = std::min(margin, gap(ion, std::fabs(d1(i, r1))));
         continue;
       }
-      const real base = p_[i][1] + r1 * f_.a2;
+      const real base = ion.p[1] + r1 * f_.a2;
       Span& sp = span2_[i];
       if (!steps((-w - base) / f_.b2, (w - base) / f_.b2, sp.lo, sp.hi)) continue;
-      cut2 = cut2 || sp.cut();
+      if (sp.cut()) margin = std::min(margin, ion.beyond[1]);
       rem2_[i] = w;
       list2_[n2++] = i;
     }
-    if (cut2) margin = std::min(margin, beyond_[1]);
-    return sweep(list2_, n2, span2_, act2_, [&](int64_t x2, const int* ions, int n, bool left_out) {
-      real row_margin = left_out ? beyond_[1] : inf();
+    return sweep(list2_, n2, span2_, act2_, [&](int64_t x2, const int* ions, int n) {
+      real row_margin = inf();
       const int before = sink_.lig.nlig;
       if (!row(x1, x2, ions, n, row_margin)) return int64_t{-1};
       if (sink_.lig.nlig != before) {
@@ -314,19 +341,20 @@ class Bounded {
     int n3 = 0;
     for (int k = 0; k < c2; ++k) {
       const int i = ions2[k];
+      const Ion& ion = ion_[i];
       const real a = d1(i, r1), b = d2(i, r1, r2);
       const real w = chord(rem2_[i], b);
       if (w < 0) {
-        margin = std::min(margin, gap(length(a, b, 0)));
+        margin = std::min(margin, gap(ion, length(a, b, 0)));
         continue;
       }
-      const real base = p_[i][2] + r1 * f_.a3 + r2 * f_.b3;
+      const real base = ion.p[2] + r1 * f_.a3 + r2 * f_.b3;
       Span& sp = span3_[i];
       if (!steps((-w - base) / f_.c3, (w - base) / f_.c3, sp.lo, sp.hi)) continue;
-      if (sp.cut()) margin = std::min(margin, beyond_[2]);
+      if (sp.cut()) margin = std::min(margin, ion.beyond[2]);
       sp.hole_lo = 1;
       sp.hole_hi = 0;
-      const real h = chord(inner_, length(a, b, 0));
+      const real h = chord(ion.inner, length(a, b, 0));
       if (h > 0) {
         real lo = std::max(std::ceil((-h - base) / f_.c3) + 1, lowest);
         real hi = std::min(std::floor((h - base) / f_.c3) - 1, highest);
@@ -334,39 +362,36 @@ class Bounded {
           sp.hole_lo = static_cast<int64_t>(lo);
           sp.hole_hi = static_cast<int64_t>(hi);
           const real far = std::max(length(a, b, d3(i, r1, r2, lo)), length(a, b, d3(i, r1, r2, hi)));
-          margin = std::min(margin, gap(far));
+          margin = std::min(margin, gap(ion, far));
         }
       }
       list3_[n3++] = i;
     }
-    return sweep(list3_, n3, span3_, act3_, [&](int64_t x3, const int* ions, int n, bool) {
+    return sweep(list3_, n3, span3_, act3_, [&](int64_t x3, const int* ions, int n) {
       const real r3 = static_cast<real>(x3);
       for (int k = 0; k < n; ++k) {
         const int i = ions[k];
         const int before = sink_.lig.nlig;
         if (!sink_.visit(x1, x2, x3, i)) return int64_t{-1};
         if (sink_.lig.nlig == before && margin > 0) {
-          margin = std::min(margin, gap(length(d1(i, r1), d2(i, r1, r2), d3(i, r1, r2, r3))));
+          margin = std::min(margin, gap(ion_[i], length(d1(i, r1), d2(i, r1, r2), d3(i, r1, r2, r3))));
         }
       }
       return int64_t{0};
     });
   }
 
-  const Structure& s_;
   const Frame& f_;
   Sink& sink_;
-  real reach_ = 0, radius_ = 0, t_ = 0, inner_ = 0, err_in_ = 0, err_out_ = 0;
-  real beyond_[3] = {};  // margin of the candidates just past each loop's span
-  real step_a_[3] = {}, step_b_[3] = {};
+  real reach_ = 0, t_ = 0;
   real len_a_ = 0, len_b_ = 0;
   int nlive_ = 0;
+  Ion ion_[max_ions + 1] = {};
   int live_[max_ions + 1] = {};
   int act1_[max_ions + 1] = {}, act2_[max_ions + 1] = {}, act3_[max_ions + 1] = {};
   int list2_[max_ions + 1] = {}, list3_[max_ions + 1] = {};
   Span span1_[max_ions + 1] = {}, span2_[max_ions + 1] = {}, span3_[max_ions + 1] = {};
   real rem2_[max_ions + 1] = {};
-  real p_[max_ions + 1][3] = {};
 };
 
 // Every translation in 32 bits qualifies under an infinite cutoff; the first

@@ -1,0 +1,65 @@
+// Whole runs on cells and positions that once sent the search through
+// billions of empty translations: ions far beyond any 32-bit translation,
+// vectors that nearly lie in the plane of the others, very long vectors.
+// Each must end with its report, well inside the guard.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "process.h"
+
+namespace {
+
+using namespace kestrin::proc;
+
+struct Case {
+  const char* name;
+  const char* file;
+  const char* rcut;
+  const char* far_line;  // an ion no translation brings near, or null
+};
+
+const Case cases[] = {
+    {"far ion in a cluster", "$coor\nNa 0 0 0\nCl 5.3292187680 0 1e100\n$end\n", "12", "Cl 5.3292187680 0 1e100\n"},
+    {"far ion in a cubic cell",
+     "$cell\n  10.65843754 0 0\n  0 10.65843754 0\n  0 0 10.65843754\n$coor\nNa 0 0 0\n"
+     "Cl 5.3292187680 0 5555555555555555555\n$end\n",
+     "12", "Cl 5.3292187680 0 5555555555555555555\n"},
+    {"far ion in a small cell", "$cell\n  3 0 0\n  0 3 0\n  0 0 6\n$coor\nmg 0 0 0\n08 5.3292 2.18e16 0\n$end\n", "7",
+     "08 5.3292 2.18e16 0\n"},
+    {"long vector leaning into the others", "$cell\n  7.8 0 0\n  300000000 5 4\n  0 0 4\n$coor\nNa 0 0 0\n$end\n",
+     "8", nullptr},
+    {"long vector with three ions",
+     "$cell\n  10.65843754 0 0\n  0 5 3292187680\n  5.3292187680 0 5.3292187680\n$coor\n"
+     "Na 0 5.3292187680 5.3292187680\nNa 5 0 5.3292187680\nCl 0 5.3292187680 0\n$end\n",
+     "12", nullptr},
+};
+
+Result run_file(const TempDir& dir, const std::string& file, const char* rcut) {
+  write_file(dir / "s.coord", file);
+  Options opt;
+  opt.time_limit_seconds = 20;  // a guard against a hang, not a speed test
+  return run(dir.path(), {"s.coord", rcut}, opt);
+}
+
+TEST(HostileCell, EveryRunEndsWithItsReport) {
+  for (const Case& c : cases) {
+    TempDir dir;
+    const Result r = run_file(dir, c.file, c.rcut);
+    ASSERT_FALSE(r.timed_out) << c.name;
+    EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out << r.err;
+    const std::string report = read_file(dir / "ligands.dat");
+    EXPECT_NE(report.find("feff input\n"), std::string::npos) << c.name;
+    if (c.far_line) {
+      // The far ion adds nothing: the report is that of the file without it.
+      std::string near = c.file;
+      near.erase(near.find(c.far_line), std::string(c.far_line).size());
+      TempDir other;
+      const Result r2 = run_file(other, near, c.rcut);
+      ASSERT_EQ(r2.status, 0) << c.name;
+      EXPECT_EQ(report, read_file(other / "ligands.dat")) << c.name;
+    }
+  }
+}
+
+}  // namespace
