@@ -203,9 +203,6 @@ bool sweep(const int* ions, int count, const Span* span, int* active, Visit&& vi
 class Bounded {
  public:
   Bounded(const Structure& s, double rcut, const Frame& f, real cond, Sink& sink) : f_(f), sink_(sink) {
-    // Widening that covers every rounding error of the frame and of the exact
-    // test, relative to the magnitudes that enter an ion's offsets.
-    const real slack = real(1e-13) + real(1e-14) * cond;
     // Beyond this a squared component overflows and no distance is finite.
     reach_ = std::isinf(rcut) ? static_cast<real>(rcut) : std::min(static_cast<real>(rcut), real(1.35e154));
     t_ = sink.threshold;
@@ -213,19 +210,31 @@ class Bounded {
     for (int i = 1; i <= s.nat; ++i) {
       real v[3];
       bool finite = true;
-      real scale = 0;
+      real pos = 0;
       for (int j = 0; j < 3; ++j) {
         v[j] = static_cast<real>(s.xyz[i][j]) - static_cast<real>(s.xyz[1][j]);
         finite = finite && std::isfinite(s.xyz[i][j]) && std::isfinite(s.xyz[1][j]);
-        scale += std::fabs(static_cast<real>(s.xyz[i][j])) + std::fabs(static_cast<real>(s.xyz[1][j]));
+        pos += std::fabs(static_cast<real>(s.xyz[i][j])) + std::fabs(static_cast<real>(s.xyz[1][j]));
       }
       if (!finite) continue;  // never qualifies under a finite cutoff
       Ion& ion = ion_[i];
       for (int j = 0; j < 3; ++j) ion.p[j] = dot(f.e[j], v);
-      scale += std::sqrt(dot(v, v));
-      ion.radius = reach_ + (reach_ + scale) * slack + real(1e-300);
-      ion.err_in = 4 * (t_ + scale) * slack;
-      ion.err_out = 4 * (reach_ + scale) * slack;
+      const real off = std::sqrt(dot(v, v));
+      // Room for every rounding error of the exact test and of the frame near
+      // a distance `limit`: the terms of an offset outgrow it by as much as a
+      // and b lean into the planes below them, and the positions add their
+      // own rounding. It is followed up to 1e-7 of the distance only: beyond
+      // that (positions some 1e8 times the cutoff from the origin, or terms
+      // that cancel to one part in 1e8) rounding alone decides, and following
+      // it would mean walking every 32-bit translation.
+      auto widening = [&](real limit) {
+        const real lean = real(1e-14) * cond * (limit + off);
+        const real own = real(1e-13) * (limit + pos + off);
+        return std::min(lean + own, real(1e-7) * (limit + off));
+      };
+      ion.radius = reach_ + widening(reach_) + real(1e-300);
+      ion.err_in = 4 * widening(t_);
+      ion.err_out = 4 * widening(reach_);
       ion.inner = t_ - ion.err_in;
       ion.beyond[1] = outer_gap(ion, std::sqrt(ion.radius * ion.radius + f.b2 * f.b2));
       ion.beyond[2] = outer_gap(ion, std::sqrt(ion.radius * ion.radius + f.c3 * f.c3));
@@ -239,6 +248,24 @@ class Bounded {
     }
     len_a_ = std::sqrt(dot(a, a));
     len_b_ = std::sqrt(dot(b, b));
+    // Slabs and rows are compared through the shortest step between them that
+    // keeps the other indices whole, a + m b + n c and b + n c: with a badly
+    // reduced cell (a nearly a multiple of b) the plain a is far too long to
+    // pass over anything.
+    auto whole = [](real x) { return std::fabs(x) < real(1e12) ? static_cast<int64_t>(std::nearbyint(x)) : int64_t{0}; };
+    m1_ = whole(-f.a2 / f.b2);
+    n1_ = whole(-(f.a3 + static_cast<real>(m1_) * f.b3) / f.c3);
+    n2_ = whole(-f.b3 / f.c3);
+    step1_ = combination(a, b, c, m1_, n1_);
+    if (!(step1_ < len_a_)) {
+      m1_ = n1_ = 0;
+      step1_ = len_a_;
+    }
+    step2_ = combination(b, c, c, n2_, 0);
+    if (!(step2_ < len_b_)) {
+      n2_ = 0;
+      step2_ = len_b_;
+    }
     // No 32-bit translation is longer than this: an ion farther away than it
     // (and its widening) never comes near, whatever its rounding.
     const real longest = -lowest * (len_a_ + len_b_ + std::sqrt(dot(c, c)));
@@ -264,7 +291,7 @@ class Bounded {
       real margin = inf();
       const int before = sink_.lig.nlig;
       if (!slab(x1, ions, n, margin)) return int64_t{-1};
-      return sink_.lig.nlig == before ? skip(margin, len_a_) : int64_t{0};
+      return sink_.lig.nlig == before ? slab_skip(x1, ions, n, margin) : int64_t{0};
     });
   }
 
@@ -295,6 +322,66 @@ class Bounded {
     if (!(margin > 0)) return 0;
     const real k = std::floor(margin / (2 * len));
     return k >= real(8e9) ? int64_t{8000000000} : static_cast<int64_t>(k);
+  }
+
+  // Length of u + m v + n w, rounded up past its rounding error.
+  static real combination(const real* u, const real* v, const real* w, int64_t m, int64_t n) {
+    const real rm = static_cast<real>(m), rn = static_cast<real>(n);
+    real r[3];
+    real size = 0;
+    for (int j = 0; j < 3; ++j) {
+      r[j] = u[j] + rm * v[j] + rn * w[j];
+      size += std::fabs(u[j]) + std::fabs(rm * v[j]) + std::fabs(rn * w[j]);
+    }
+    return std::sqrt(dot(r, r)) + size * real(1e-17);
+  }
+
+  // A slab passed over is read through this one with its other indices moved
+  // by (m, n) per step. Those indices must be 32-bit wherever a candidate
+  // can lie: they stay within a band around this slab's rows that widens by
+  // the rounding of m and n per step, and the skip through the shorter step
+  // is halved until the band fits. The plain step a needs no such care; the
+  // longer skip of the two is taken.
+  int64_t slab_skip(int64_t x1, const int* ions, int n, real margin) const {
+    const int64_t plain = skip(margin, len_a_);
+    if (m1_ == 0 && n1_ == 0) return plain;
+    const real r1 = static_cast<real>(x1);
+    const real drift2 = std::fabs(f_.a2 / f_.b2 + static_cast<real>(m1_));
+    const real drift3 = std::fabs((f_.a3 + static_cast<real>(m1_) * f_.b3) / f_.c3 + static_cast<real>(n1_));
+    for (int64_t k = skip(margin, step1_); k > plain; k /= 2) {
+      const real rk = static_cast<real>(k);
+      bool fits = true;
+      for (int q = 0; q < n && fits; ++q) {
+        const Ion& ion = ion_[ions[q]];
+        const real reach = ion.radius + rk * step1_;
+        const real c2 = -(ion.p[1] + r1 * f_.a2) / f_.b2;
+        const real h2 = rk * drift2 + reach / f_.b2 + 2;
+        const real c3 = -(ion.p[2] + r1 * f_.a3 + c2 * f_.b3) / f_.c3;
+        const real h3 = (std::fabs(f_.b3) * h2 + reach) / f_.c3 + rk * drift3 + 2;
+        fits = std::fabs(c2) + h2 <= highest && std::fabs(c3) + h3 <= highest;
+      }
+      if (fits) return k;
+    }
+    return plain;
+  }
+
+  int64_t row_skip(int64_t x1, int64_t x2, const int* ions, int n, real margin) const {
+    const int64_t plain = skip(margin, len_b_);
+    if (n2_ == 0) return plain;
+    const real r1 = static_cast<real>(x1), r2 = static_cast<real>(x2);
+    const real drift3 = std::fabs(f_.b3 / f_.c3 + static_cast<real>(n2_));
+    for (int64_t k = skip(margin, step2_); k > plain; k /= 2) {
+      const real rk = static_cast<real>(k);
+      bool fits = true;
+      for (int q = 0; q < n && fits; ++q) {
+        const Ion& ion = ion_[ions[q]];
+        const real reach = ion.radius + rk * step2_;
+        const real c3 = -(ion.p[2] + r1 * f_.a3 + r2 * f_.b3) / f_.c3;
+        fits = std::fabs(c3) + rk * drift3 + reach / f_.c3 + 2 <= highest;
+      }
+      if (fits) return k;
+    }
+    return plain;
   }
 
   real d1(int i, real r1) const { return ion_[i].p[0] + r1 * f_.a1; }
@@ -328,7 +415,7 @@ class Bounded {
         margin = 0;
         return int64_t{0};
       }
-      const int64_t k = skip(row_margin, len_b_);
+      const int64_t k = row_skip(x1, x2, ions, n, row_margin);
       // The rows passed over keep at least half the margin.
       margin = std::min(margin, k > 0 ? row_margin / 2 : row_margin);
       return k;
@@ -385,6 +472,8 @@ class Bounded {
   Sink& sink_;
   real reach_ = 0, t_ = 0;
   real len_a_ = 0, len_b_ = 0;
+  int64_t m1_ = 0, n1_ = 0, n2_ = 0;  // the shorter steps a + m1 b + n1 c and b + n2 c
+  real step1_ = 0, step2_ = 0;        // and their lengths
   int nlive_ = 0;
   Ion ion_[max_ions + 1] = {};
   int live_[max_ions + 1] = {};

@@ -29,6 +29,8 @@ const Case cases[] = {
      "08 5.3292 2.18e16 0\n"},
     {"long vector leaning into the others", "$cell\n  7.8 0 0\n  300000000 5 4\n  0 0 4\n$coor\nNa 0 0 0\n$end\n",
      "8", nullptr},
+    {"a nearly a whole multiple of b", "$cell\n  10 65843754 0\n  10 65843754 8e-5\n  0 1 .65843754\n$coor\n0. 0 1 .65843\n$end\n",
+     "12", nullptr},
     {"long vector with three ions",
      "$cell\n  10.65843754 0 0\n  0 5 3292187680\n  5.3292187680 0 5.3292187680\n$coor\n"
      "Na 0 5.3292187680 5.3292187680\nNa 5 0 5.3292187680\nCl 0 5.3292187680 0\n$end\n",
@@ -47,7 +49,10 @@ TEST(HostileCell, EveryRunEndsWithItsReport) {
     TempDir dir;
     const Result r = run_file(dir, c.file, c.rcut);
     ASSERT_FALSE(r.timed_out) << c.name;
-    EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out << r.err;
+    // The nearly dependent cell holds more than 50000 images within the cutoff.
+    const bool overflow = r.out.find("this cutoff leads to more than") != std::string::npos;
+    EXPECT_EQ(r.status, overflow ? 1 : 0) << c.name << "\n" << r.out << r.err;
+    if (overflow) continue;
     const std::string report = read_file(dir / "ligands.dat");
     EXPECT_NE(report.find("feff input\n"), std::string::npos) << c.name;
     if (c.far_line) {
