@@ -91,18 +91,38 @@ bool make_frame(const double cell[3][3], Frame& f, real& cond) {
   real t = dot(b, e3);
   for (int j = 0; j < 3; ++j) bp[j] = b[j] - t * e3[j];
   real lb = std::sqrt(dot(bp, bp));
-  if (!(lb > 0) || !std::isfinite(lb)) return false;
+  if (!std::isfinite(lb)) return false;
   real* e2 = f.e[1];
-  for (int j = 0; j < 3; ++j) e2[j] = bp[j] / lb;
+  if (lb > 0) {
+    for (int j = 0; j < 3; ++j) e2[j] = bp[j] / lb;
+  } else {
+    // b lies along c: any direction across c will do, and b2 = 0 leaves
+    // every row open in the search.
+    const int k = std::fabs(e3[0]) < std::fabs(e3[1]) ? (std::fabs(e3[0]) < std::fabs(e3[2]) ? 0 : 2)
+                                                      : (std::fabs(e3[1]) < std::fabs(e3[2]) ? 1 : 2);
+    real axis[3] = {0, 0, 0};
+    axis[k] = 1;
+    const real t2 = dot(axis, e3);
+    for (int j = 0; j < 3; ++j) e2[j] = axis[j] - t2 * e3[j];
+    const real n2 = std::sqrt(dot(e2, e2));
+    for (int j = 0; j < 3; ++j) e2[j] /= n2;
+  }
   real ap[3];
   t = dot(a, e3);
   for (int j = 0; j < 3; ++j) ap[j] = a[j] - t * e3[j];
   t = dot(ap, e2);
   for (int j = 0; j < 3; ++j) ap[j] -= t * e2[j];
   real la = std::sqrt(dot(ap, ap));
-  if (!(la > 0) || !std::isfinite(la)) return false;
+  if (!std::isfinite(la)) return false;
+  // e1 completes the frame; a1 = 0 (a in the plane of b and c) leaves every
+  // slab open in the search.
   real* e1 = f.e[0];
-  for (int j = 0; j < 3; ++j) e1[j] = ap[j] / la;
+  e1[0] = e2[1] * e3[2] - e2[2] * e3[1];
+  e1[1] = e2[2] * e3[0] - e2[0] * e3[2];
+  e1[2] = e2[0] * e3[1] - e2[1] * e3[0];
+  if (la > 0) {
+    for (int j = 0; j < 3; ++j) e1[j] = ap[j] / la;
+  }
   f.a1 = la;
   f.a2 = dot(a, e2);
   f.a3 = dot(a, e3);
@@ -111,8 +131,8 @@ bool make_frame(const double cell[3][3], Frame& f, real& cond) {
   f.c3 = lc;
   // How far a and b lean into the planes below them: the factor by which
   // the terms of an offset can outgrow the offset itself.
-  cond = std::max(std::sqrt(dot(a, a)) / la, std::sqrt(dot(b, b)) / lb);
-  return std::isfinite(cond);
+  cond = std::max(std::sqrt(dot(a, a)) / la, std::sqrt(dot(b, b)) / lb);  // infinite for a flat frame
+  return true;
 }
 
 constexpr real lowest = static_cast<real>(std::numeric_limits<int32_t>::min());
@@ -206,6 +226,10 @@ class Bounded {
     // Beyond this a squared component overflows and no distance is finite.
     reach_ = std::isinf(rcut) ? static_cast<real>(rcut) : std::min(static_cast<real>(rcut), real(1.35e154));
     t_ = sink.threshold;
+    // No 32-bit translation is longer than this.
+    real longest = 0;
+    for (int i = 0; i < 3; ++i) longest += length(s.cell[0][i], s.cell[1][i], s.cell[2][i]);
+    longest *= -lowest;
     nlive_ = 0;
     for (int i = 1; i <= s.nat; ++i) {
       real v[3];
@@ -222,13 +246,13 @@ class Bounded {
       const real off = std::sqrt(dot(v, v));
       // Room for every rounding error of the exact test and of the frame near
       // a distance `limit`: the terms of an offset outgrow it by as much as a
-      // and b lean into the planes below them, and the positions add their
-      // own rounding. It is followed up to 1e-7 of the distance only: beyond
+      // and b lean into the planes below them (but never past the longest
+      // translation), and the positions add their own rounding. It is followed up to 1e-7 of the distance only: beyond
       // that (positions some 1e8 times the cutoff from the origin, or terms
       // that cancel to one part in 1e8) rounding alone decides, and following
       // it would mean walking every 32-bit translation.
       auto widening = [&](real limit) {
-        const real lean = real(1e-14) * cond * (limit + off);
+        const real lean = real(1e-14) * std::min(cond * (limit + off), longest);
         const real own = real(1e-13) * (limit + pos + off);
         return std::min(lean + own, real(1e-7) * (limit + off));
       };
@@ -266,9 +290,8 @@ class Bounded {
       n2_ = 0;
       step2_ = len_b_;
     }
-    // No 32-bit translation is longer than this: an ion farther away than it
-    // (and its widening) never comes near, whatever its rounding.
-    const real longest = -lowest * (len_a_ + len_b_ + std::sqrt(dot(c, c)));
+    // An ion farther away than the longest translation and its widening
+    // never comes near, whatever its rounding.
     int n = 0;
     for (int k = 0; k < nlive_; ++k) {
       const Ion& ion = ion_[live_[k]];
