@@ -170,9 +170,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::abort();
   }
   base = dir;
-  work = base + "/work";
+  work = base + "/run";
   std::atexit([] {
-    for (const char* f : {"/work/s.coord", "/work/ligands.dat", "/console", "/stdout", "/stderr"})
+    for (const char* f : {"/run/s.coord", "/run/ligands.dat", "/console", "/stdout", "/stderr"})
       unlink((base + f).c_str());
     rmdir(work.c_str());
     rmdir(base.c_str());
