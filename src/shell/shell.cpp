@@ -425,7 +425,11 @@ class Bounded {
       }
       const real base = ion.p[1] + r1 * f_.a2;
       Span& sp = span2_[i];
-      if (!steps((-w - base) / f_.b2, (w - base) / f_.b2, sp.lo, sp.hi)) continue;
+      if (!steps((-w - base) / f_.b2, (w - base) / f_.b2, sp.lo, sp.hi)) {
+        // Every 32-bit row lies a step or more short of the chord.
+        margin = std::min(margin, ion.beyond[1]);
+        continue;
+      }
       if (sp.cut()) margin = std::min(margin, ion.beyond[1]);
       rem2_[i] = w;
       list2_[n2++] = i;
@@ -460,7 +464,10 @@ class Bounded {
       }
       const real base = ion.p[2] + r1 * f_.a3 + r2 * f_.b3;
       Span& sp = span3_[i];
-      if (!steps((-w - base) / f_.c3, (w - base) / f_.c3, sp.lo, sp.hi)) continue;
+      if (!steps((-w - base) / f_.c3, (w - base) / f_.c3, sp.lo, sp.hi)) {
+        margin = std::min(margin, ion.beyond[2]);
+        continue;
+      }
       if (sp.cut()) margin = std::min(margin, ion.beyond[2]);
       sp.hole_lo = 1;
       sp.hole_hi = 0;

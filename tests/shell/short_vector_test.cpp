@@ -80,3 +80,39 @@ TEST(ShortVector, SameAsAWideEnumeration) {
 
 }  // namespace
 }  // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+// Slabs and rows whose candidates near the sphere lie beyond the 32-bit range
+// of an inner index hold nothing, but that says little about the slabs and
+// rows after them, which must still be searched.
+TEST(ShortVector, SlabsBeyondThe32BitRangeDoNotHideTheNextSlabs) {
+  auto s = shell_test::new_structure();
+  auto lig = shell_test::new_ligands();
+  // Moving one slab moves the rows near the sphere by 5e8 rows.
+  shell_test::set_cell(s->cell, {10, 5, 0}, {0, 1e-8, 0}, {0, 0, 20});
+  shell_test::add_ion(*s, "Na", 0, 0, 0, 1.0);
+  const double rcut = 50.0;
+  const Geometry g = lattice_geometry(s->cell, rcut);
+  EXPECT_FALSE(shell_search(*s, rcut, g, *lig));
+  EXPECT_EQ(lig->nlig, max_ligands);
+}
+
+TEST(ShortVector, RowsBeyondThe32BitRangeDoNotHideTheNextRows) {
+  auto s = shell_test::new_structure();
+  auto lig = shell_test::new_ligands();
+  shell_test::set_cell(s->cell, {10, 0, 0}, {0, 10, 10}, {0, 0, 5e-9});
+  shell_test::add_ion(*s, "Na", 0, 0, 0, 1.0);
+  const double rcut = 5.0;
+  const Geometry g = lattice_geometry(s->cell, rcut);
+  // Row x2 = 0 alone holds some 2e9 images within the cutoff.
+  EXPECT_FALSE(shell_search(*s, rcut, g, *lig));
+  ASSERT_EQ(lig->nlig, max_ligands);
+  EXPECT_EQ(lig->rq[1][0], 0.0);
+  EXPECT_EQ(lig->rq[1][1], 0.0);
+  EXPECT_NEAR(lig->rq[1][2], -5.0, 1e-6);
+}
+
+}  // namespace
+}  // namespace kestrin
