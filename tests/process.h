@@ -260,6 +260,18 @@ inline std::string echo_lines(const std::string& name, const std::string& cutoff
 
 inline const std::string kDefaultCutoff = "ligands cutoff set to:     7.00 Bohr\n";
 
+// A 10 Bohr cube with Mg at a corner and O at the body centre: no ligand
+// for any cutoff below 8.66 Bohr, so the console is short and fixed.
+inline const std::string kMgO =
+    "$cell\n"
+    "  10 0 0\n"
+    "  0 10 0\n"
+    "  0 0 10\n"
+    "$coor\n"
+    "Mg 0 0 0\n"
+    "O 5 5 5\n"
+    "$end\n";
+
 inline std::string cluster_warning(const std::string& name) {
   return "Warning, no cell vectors: cluster data are given in " + pad(name, 80) + "\n";
 }

@@ -19,17 +19,6 @@ namespace fs = std::filesystem;
 using namespace kestrin::proc;
 using namespace kestrin::proc::text;
 
-// A 10 Bohr cube with Mg at a corner and O at the body centre: no ligand
-// for any cutoff below 8.66 Bohr, so the console is short and fixed.
-const std::string kMgO =
-    "$cell\n"
-    "  10 0 0\n"
-    "  0 10 0\n"
-    "  0 0 10\n"
-    "$coor\n"
-    "Mg 0 0 0\n"
-    "O 5 5 5\n"
-    "$end\n";
 
 const std::string kCellLines =
     "cell\n"

@@ -18,15 +18,6 @@ namespace fs = std::filesystem;
 using namespace kestrin::proc;
 using namespace kestrin::proc::text;
 
-const std::string kMgO =
-    "$cell\n"
-    "  10 0 0\n"
-    "  0 10 0\n"
-    "  0 0 10\n"
-    "$coor\n"
-    "Mg 0 0 0\n"
-    "O 5 5 5\n"
-    "$end\n";
 
 // The MgO run with cutoff 8 up to the ck_n line, i.e. before the report opens.
 std::string mgo_before_report(const std::string& name) {

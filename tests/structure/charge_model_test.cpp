@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "process.h"
+#include "structure/run_case.h"
 
 namespace {
 
@@ -71,35 +72,9 @@ std::string report_with_x3_y36(const std::string& el1, const Ligand& a, const Li
 Ligand oxygen_x3(const std::string& charge) { return {charge, "O ", "    1.588", "    1.587610", "     3.00", "   2"}; }
 const Ligand kFluorineY36 = {"   -1.000", "F ", "    1.905", "    1.905069", "     3.60", "   3"};
 
-struct Case {
-  std::string label;
-  std::string content;
-  std::string out;
-  std::string err;
-  int status;
-  std::optional<std::string> report;
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.label; }
-
 class ChargeModel : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ChargeModel, ConsoleAndReport) {
-  const Case& c = GetParam();
-  TempDir dir;
-  write_file(dir / "s.coord", c.content);
-  const Result r = run(dir.path(), {"s.coord", "4"});
-  ASSERT_TRUE(r.clean_end()) << r.err;
-  EXPECT_EQ(r.out, c.out);
-  EXPECT_EQ(r.err, c.err);
-  EXPECT_EQ(r.status, c.status);
-  if (c.report) {
-    ASSERT_TRUE(fs::exists(dir / "ligands.dat"));
-    EXPECT_EQ(read_file(dir / "ligands.dat"), *c.report);
-  } else {
-    EXPECT_FALSE(fs::exists(dir / "ligands.dat"));
-  }
-}
+TEST_P(ChargeModel, ConsoleAndReport) { check_run(GetParam(), "4"); }
 
 Case finished(std::string label, std::string content, std::string charge_lines, std::string rep) {
   std::string out = kHead + charge_lines + kCkN + rep;

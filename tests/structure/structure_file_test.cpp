@@ -9,6 +9,7 @@
 #include <string>
 
 #include "process.h"
+#include "structure/run_case.h"
 
 namespace {
 
@@ -29,36 +30,9 @@ const std::string kEcho = echo_lines("s.coord", "1");
 const std::string kWarn = cluster_warning("s.coord");
 const std::string kTooMany = " more than 500 ions/unit-cell is not allowed\n";
 
-struct Case {
-  std::string label;
-  std::string content;
-  std::string out;
-  std::string err;
-  int status;
-  std::optional<std::string> report;  // ligands.dat after the run; none: absent
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.label; }
-
 class StructureFile : public ::testing::TestWithParam<Case> {};
 
-TEST_P(StructureFile, Console) {
-  const Case& c = GetParam();
-  TempDir dir;
-  write_file(dir / "s.coord", c.content);
-  const Result r = run(dir.path(), {"s.coord", "1"});
-  ASSERT_TRUE(r.clean_end()) << r.err;
-  EXPECT_EQ(r.out, c.out);
-  EXPECT_EQ(r.err, c.err);
-  EXPECT_EQ(r.status, c.status);
-  if (c.report) {
-    ASSERT_TRUE(fs::exists(dir / "ligands.dat"));
-    EXPECT_EQ(read_file(dir / "ligands.dat"), *c.report);
-  } else {
-    EXPECT_FALSE(fs::exists(dir / "ligands.dat"));
-  }
-  EXPECT_EQ(read_file(dir / "s.coord"), c.content);
-}
+TEST_P(StructureFile, Console) { check_run(GetParam(), "1"); }
 
 // Runs that read the ions and end normally, no ligand within the cutoff.
 Case cell_run(std::string label, std::string content, std::string el1, std::string charge_lines) {
