@@ -137,6 +137,7 @@ bool make_frame(const double cell[3][3], Frame& f, real& cond) {
 
 constexpr real lowest = static_cast<real>(std::numeric_limits<int32_t>::min());
 constexpr real highest = static_cast<real>(std::numeric_limits<int32_t>::max());
+constexpr int64_t min32 = std::numeric_limits<int32_t>::min(), max32 = std::numeric_limits<int32_t>::max();
 
 // Integer steps x with lo <= x <= hi, one step wider, clipped to 32 bits.
 bool steps(real lo, real hi, int64_t& ilo, int64_t& ihi) {
@@ -171,8 +172,6 @@ struct Span {
     if (hole_lo <= y && y <= hole_hi) y = hole_hi + 1;
     return y <= hi ? y : std::numeric_limits<int64_t>::max();
   }
-  // Whether the geometry, not the 32-bit limit, ends the span.
-  bool cut() const { return lo > static_cast<int64_t>(lowest) || hi < static_cast<int64_t>(highest); }
 };
 
 // Walks the integers held by the spans of the listed ions in ascending
@@ -226,10 +225,14 @@ class Bounded {
     // Beyond this a squared component overflows and no distance is finite.
     reach_ = std::isinf(rcut) ? static_cast<real>(rcut) : std::min(static_cast<real>(rcut), real(1.35e154));
     t_ = sink.threshold;
-    // No 32-bit translation is longer than this.
-    real longest = 0;
-    for (int i = 0; i < 3; ++i) longest += length(s.cell[0][i], s.cell[1][i], s.cell[2][i]);
-    longest *= -lowest;
+    // No 32-bit translation is longer than `longest`. Near the sphere the
+    // longest vector's term is bounded by the other two and the distance, so
+    // no term exceeds `shorter` plus that.
+    real lens[3];
+    for (int i = 0; i < 3; ++i) lens[i] = length(s.cell[0][i], s.cell[1][i], s.cell[2][i]);
+    std::sort(lens, lens + 3);
+    const real longest = -lowest * (lens[0] + lens[1] + lens[2]);
+    const real shorter = -lowest * (lens[0] + lens[1]);
     nlive_ = 0;
     for (int i = 1; i <= s.nat; ++i) {
       real v[3];
@@ -246,13 +249,14 @@ class Bounded {
       const real off = std::sqrt(dot(v, v));
       // Room for every rounding error of the exact test and of the frame near
       // a distance `limit`: the terms of an offset outgrow it by as much as a
-      // and b lean into the planes below them (but never past the longest
-      // translation), and the positions add their own rounding. It is followed up to 1e-7 of the distance only: beyond
-      // that (positions some 1e8 times the cutoff from the origin, or terms
-      // that cancel to one part in 1e8) rounding alone decides, and following
-      // it would mean walking every 32-bit translation.
+      // and b lean into the planes below them (but never past the bound on
+      // the terms), and the positions add their own rounding. It is followed
+      // up to 1e-7 of the distance only: beyond that (positions some 1e8
+      // times the cutoff from the origin, or terms that cancel to one part in
+      // 1e8) rounding alone decides, and following it would mean walking
+      // every 32-bit translation.
       auto widening = [&](real limit) {
-        const real lean = real(1e-14) * std::min(cond * (limit + off), longest);
+        const real lean = real(1e-14) * std::min(cond * (limit + off), shorter + limit + off);
         const real own = real(1e-13) * (limit + pos + off);
         return std::min(lean + own, real(1e-7) * (limit + off));
       };
@@ -260,8 +264,6 @@ class Bounded {
       ion.err_in = 4 * widening(t_);
       ion.err_out = 4 * widening(reach_);
       ion.inner = t_ - ion.err_in;
-      ion.beyond[1] = outer_gap(ion, std::sqrt(ion.radius * ion.radius + f.b2 * f.b2));
-      ion.beyond[2] = outer_gap(ion, std::sqrt(ion.radius * ion.radius + f.c3 * f.c3));
       live_[nlive_++] = i;
     }
     real a[3], b[3], c[3];
@@ -324,7 +326,6 @@ class Bounded {
     real radius;     // the cutoff, widened
     real inner;      // the threshold, narrowed
     real err_in, err_out;
-    real beyond[3];  // margin of the candidates just past the span of loops 2 and 3
   };
 
   static real inf() { return std::numeric_limits<real>::infinity(); }
@@ -411,6 +412,39 @@ class Bounded {
   real d2(int i, real r1, real r2) const { return ion_[i].p[1] + r1 * f_.a2 + r2 * f_.b2; }
   real d3(int i, real r1, real r2, real r3) const { return ion_[i].p[2] + r1 * f_.a3 + r2 * f_.b3 + r3 * f_.c3; }
 
+  // The least distance of any candidate x3 = lo..hi of row (x1, x2): that
+  // of the nearest point of its line held to those steps.
+  real row_floor(int i, real r1, real r2, real lo = lowest, real hi = highest) const {
+    const real base = ion_[i].p[2] + r1 * f_.a3 + r2 * f_.b3;
+    const real x3 = std::clamp(-base / f_.c3, lo, hi);
+    return length(d1(i, r1), d2(i, r1, r2), base + x3 * f_.c3);
+  }
+
+  // The least distance of any candidate of slab x1 in rows lo..hi: that of
+  // the nearest point of the parallelogram those rows span over the 32-bit
+  // steps. Where the slab reaches the sphere only through translations
+  // beyond 32 bits, this is far more than the distance to its plane.
+  real slab_floor(int i, real r1, real lo = lowest, real hi = highest) const {
+    const real q1 = d1(i, r1);
+    if (!(f_.b2 > 0)) return std::fabs(q1);  // b along c: no parallelogram
+    const real q2 = ion_[i].p[1] + r1 * f_.a2, q3 = ion_[i].p[2] + r1 * f_.a3;
+    const real x2 = -q2 / f_.b2, x3 = -(q3 + x2 * f_.b3) / f_.c3;
+    if (lo <= x2 && x2 <= hi && lowest <= x3 && x3 <= highest) return std::fabs(q1);
+    // Otherwise the nearest point lies on an edge.
+    real best = inf();
+    for (const real e : {lo, hi}) {
+      const real u = q3 + e * f_.b3;
+      const real y3 = std::clamp(-u / f_.c3, lowest, highest);
+      best = std::min(best, length(q1, q2 + e * f_.b2, u + y3 * f_.c3));
+    }
+    for (const real e : {lowest, highest}) {
+      const real v = q3 + e * f_.c3;
+      const real y2 = std::clamp(-(q2 * f_.b2 + v * f_.b3) / (f_.b2 * f_.b2 + f_.b3 * f_.b3), lo, hi);
+      best = std::min(best, length(q1, q2 + y2 * f_.b2, v + y2 * f_.b3));
+    }
+    return best;
+  }
+
   // One slab x1; `margin` gets the least margin of its candidates.
   bool slab(int64_t x1, const int* ions1, int c1, real& margin) {
     const real r1 = static_cast<real>(x1);
@@ -419,18 +453,17 @@ class Bounded {
       const int i = ions1[k];
       const Ion& ion = ion_[i];
       const real w = chord(ion.radius, d1(i, r1));
-      if (w < 0) {
-        margin = std::min(margin, gap(ion, std::fabs(d1(i, r1))));
-        continue;
-      }
       const real base = ion.p[1] + r1 * f_.a2;
       Span& sp = span2_[i];
-      if (!steps((-w - base) / f_.b2, (w - base) / f_.b2, sp.lo, sp.hi)) {
-        // Every 32-bit row lies a step or more short of the chord.
-        margin = std::min(margin, ion.beyond[1]);
+      if (w < 0 || !steps((-w - base) / f_.b2, (w - base) / f_.b2, sp.lo, sp.hi)) {
+        // The slab misses the sphere, or every 32-bit row lies a step or
+        // more short of the chord.
+        margin = std::min(margin, gap(ion, slab_floor(i, r1)));
         continue;
       }
-      if (sp.cut()) margin = std::min(margin, ion.beyond[1]);
+      // The rows past either end of the span.
+      if (sp.lo > min32) margin = std::min(margin, gap(ion, slab_floor(i, r1, lowest, static_cast<real>(sp.lo - 1))));
+      if (sp.hi < max32) margin = std::min(margin, gap(ion, slab_floor(i, r1, static_cast<real>(sp.hi + 1), highest)));
       rem2_[i] = w;
       list2_[n2++] = i;
     }
@@ -458,17 +491,15 @@ class Bounded {
       const Ion& ion = ion_[i];
       const real a = d1(i, r1), b = d2(i, r1, r2);
       const real w = chord(rem2_[i], b);
-      if (w < 0) {
-        margin = std::min(margin, gap(ion, length(a, b, 0)));
-        continue;
-      }
       const real base = ion.p[2] + r1 * f_.a3 + r2 * f_.b3;
       Span& sp = span3_[i];
-      if (!steps((-w - base) / f_.c3, (w - base) / f_.c3, sp.lo, sp.hi)) {
-        margin = std::min(margin, ion.beyond[2]);
+      if (w < 0 || !steps((-w - base) / f_.c3, (w - base) / f_.c3, sp.lo, sp.hi)) {
+        margin = std::min(margin, gap(ion, row_floor(i, r1, r2)));
         continue;
       }
-      if (sp.cut()) margin = std::min(margin, ion.beyond[2]);
+      // The candidates past either end of the span.
+      if (sp.lo > min32) margin = std::min(margin, gap(ion, row_floor(i, r1, r2, lowest, static_cast<real>(sp.lo - 1))));
+      if (sp.hi < max32) margin = std::min(margin, gap(ion, row_floor(i, r1, r2, static_cast<real>(sp.hi + 1), highest)));
       sp.hole_lo = 1;
       sp.hole_hi = 0;
       const real h = chord(ion.inner, length(a, b, 0));

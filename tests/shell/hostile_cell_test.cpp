@@ -35,6 +35,20 @@ const Case cases[] = {
      "$cell\n  10.65843754 0 0\n  0 5 3292187680\n  5.3292187680 0 5.3292187680\n$coor\n"
      "Na 0 5.3292187680 5.3292187680\nNa 5 0 5.3292187680\nCl 0 5.3292187680 0\n$end\n",
      "12", nullptr},
+    // Cells that reach the sphere only through translations beyond 32 bits
+    // in most slabs: each empty slab must be passed over by its real margin.
+    {"b nearly along c, far ion",
+     "$cell\n  10.65843754 0 0\n  0 10.65843754 0\n  0 87680 1e-11\n$coor\n"
+     "Na 0 3292187680 1e-11\nCl 0 10.65843754 0\n$end\n",
+     "10", nullptr},
+    {"short c nearly in the plane of a and b, far ion",
+     "$cell\n  10.65843754 0 0\n  0 10.65843754 0\n  0.0029218768 7.68e-11 1e-11\n$coor\n"
+     "Na 0 3292187680 1e-11\nCl 0 10.65843754 0\n$end\n",
+     "10", nullptr},
+    {"c of 3e-8 Bohr along b, large cutoff",
+     "$cell\n  9.65843754 0 0\n  40 10.65843754 0\n  0 3.292187685e-8 1e-11\n$coor\n"
+     "mg 0 0 0\nCl 0 10.65 0\nO 3 10 0\nF 0 3 0\n$end\n",
+     "444440", nullptr},
 };
 
 Result run_file(const TempDir& dir, const std::string& file, const char* rcut) {
