@@ -28,6 +28,40 @@ int32_t image_range(double p) {
   return static_cast<int32_t>(low + 1u);
 }
 
+// ---- rotation --------------------------------------------------------------
+//
+// Which rows of a slab come near the centre is a rotation: each row moves
+// the points of its line by b3 along c, modulo c3. Where the rows are far
+// apart along c and close across it, margins pass over few rows at a time;
+// the first row whose line comes near is found directly instead, by
+// Euclid's algorithm on the rotation scaled to integers.
+
+__extension__ typedef __int128 wide;
+
+wide first_wide(wide a, wide b, wide m, wide lo, wide hi);
+
+// Least x >= 1 with (a x) mod m in [lo, hi], 1 <= lo <= hi < m; -1 if none.
+wide first_multiple(wide a, wide m, wide lo, wide hi) {
+  if (a == 0) return -1;
+  // Turning the circle over keeps a <= m / 2, so m halves at each level.
+  if (2 * a > m) return first_multiple(m - a, m, m - hi, m - lo);
+  const wide x = (lo + a - 1) / a;
+  if (a * x <= hi) return x;
+  // Otherwise a x lands in [lo + m y, hi + m y] for the least y >= 1 that
+  // leaves room for a multiple of a: (-(lo + m y)) mod a <= hi - lo.
+  const wide step = (a - m % a) % a;
+  const wide start = ((a - lo % a) % a + step) % a;
+  const wide y = first_wide(step, start, a, 0, hi - lo);
+  if (y < 0) return -1;
+  return (lo + m * (y + 1) + a - 1) / a;
+}
+
+wide first_wide(wide a, wide b, wide m, wide lo, wide hi) {
+  if (lo <= b && b <= hi) return 0;
+  // b lies outside [lo, hi], so the shifted target does not wrap past 0.
+  return first_multiple(a, m, ((lo - b) % m + m) % m, ((hi - b) % m + m) % m);
+}
+
 // The ligand table as the search fills it.
 struct Sink {
   const Structure& s;
@@ -478,8 +512,43 @@ class Bounded {
       const int64_t k = row_skip(x1, x2, ions, n, row_margin);
       // The rows passed over keep at least half the margin.
       margin = std::min(margin, k > 0 ? row_margin / 2 : row_margin);
-      return k;
+      return std::max(k, rows_apart(x1, x2, ions, n, margin));
     });
+  }
+
+  // How many rows after x2 keep every point of their lines farther along c
+  // than twice the radius from the centre, for each ion given; `margin`
+  // then gets what those rows leave.
+  int64_t rows_apart(int64_t x1, int64_t x2, const int* ions, int n, real& margin) const {
+    constexpr real scale = 0x1p62L;
+    constexpr wide m = wide{1} << 62;
+    const real r1 = static_cast<real>(x1), r2 = static_cast<real>(x2);
+    int64_t fewest = std::numeric_limits<int64_t>::max();
+    real least = inf();
+    for (int q = 0; q < n && fewest > 0; ++q) {
+      const Ion& ion = ion_[ions[q]];
+      const real base = ion.p[2] + r1 * f_.a3 + r2 * f_.b3;
+      // Room for the rounding of the phases over 2^33 rows and of their
+      // scaling to 62 bits.
+      const real room = real(1e-16) * (std::fabs(ion.p[2]) + std::fabs(r1 * f_.a3) +
+                                       (std::fabs(r2) + real(0x1p33)) * std::fabs(f_.b3) + f_.c3) +
+                        f_.c3 * real(0x1p-28);
+      const real window = (2 * ion.radius + room) / f_.c3;
+      if (!(window < real(0.25)) || !std::isfinite(base)) return 0;
+      const real u = base / f_.c3, v = f_.b3 / f_.c3;
+      const real fu = u - std::floor(u), fv = v - std::floor(v);
+      if (!std::isfinite(fu) || !std::isfinite(fv)) return 0;
+      auto fixed = [&](real x) { return std::clamp(static_cast<wide>(x * scale), wide{0}, m - 1); };
+      const wide a = fixed(fv), b = fixed(fu);
+      const wide w = static_cast<wide>(std::ceil(window * scale)) + 1;
+      // Row x2 + 1 + x sits within w of a whole turn when (a x + b + a + w) mod m <= 2 w.
+      const wide x = first_wide(a, (b + a + w) % m, m, 0, 2 * w);
+      const int64_t apart = x < 0 || x > (wide{1} << 33) ? (int64_t{1} << 33) : static_cast<int64_t>(x);
+      fewest = std::min(fewest, apart);
+      least = std::min(least, gap(ion, 2 * ion.radius));
+    }
+    if (fewest > 0) margin = std::min(margin, least);
+    return fewest;
   }
 
   // One row (x1, x2); `margin` gets the least margin of its candidates.
@@ -626,6 +695,10 @@ double tie_increment(const char el[2]) {
   const int32_t k = find_char(std::string_view(abc, 26), el[0]);
   const float product = static_cast<float>(k) * 1e-5f;  // rounded to single precision
   return static_cast<double>(product);
+}
+
+int64_t first_hit(int64_t a, int64_t b, int64_t m, int64_t lo, int64_t hi) {
+  return static_cast<int64_t>(first_wide(a, b, m, lo, hi));
 }
 
 bool shell_search_box(const Structure& s, double rcut, const int64_t bound[3], Ligands& lig) {

@@ -47,6 +47,10 @@ bool shell_search_box(const Structure& s, double rcut, const int64_t bound[3], L
 // Runs the search and, on overflow, prints the message and stops the run.
 void search_step(const Structure& s, double rcut, const Geometry& g, Ligands& lig);
 
+// Least x >= 0 with (a x + b) mod m in [lo, hi], for 0 <= a, b < m,
+// 0 <= lo <= hi < m and m <= 2^62; -1 when there is none.
+int64_t first_hit(int64_t a, int64_t b, int64_t m, int64_t lo, int64_t hi);
+
 // Heap sort of the keys rr[1..n] into ind[1..n] (1-based arrays).
 void indexx(int32_t n, const double* rr, int32_t* ind);
 

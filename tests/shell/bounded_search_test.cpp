@@ -217,9 +217,11 @@ class BoundedSearch : public ::testing::Test {
 
   void TearDown() override {
     EXPECT_EQ(failures_, 0) << "cases that differ";
-    // The draws must exercise both outcomes.
+    // The draws must exercise both outcomes (where they can).
     EXPECT_GT(ok_, 0);
-    EXPECT_GT(overflows_, 0);
+    if (need_overflow_) {
+      EXPECT_GT(overflows_, 0);
+    }
   }
 
   std::unique_ptr<Structure> s_;
@@ -228,6 +230,7 @@ class BoundedSearch : public ::testing::Test {
   int failures_ = 0;
   int ok_ = 0;
   int overflows_ = 0;
+  bool need_overflow_ = true;
 };
 
 constexpr double box_budget = 1.5e6;
@@ -277,6 +280,42 @@ TEST_F(BoundedSearch, EveryImageOfFarIons) {
       rcut *= 0.8;
     }
     const std::string label = std::string(shape_name(shape)) + " far #" + std::to_string(t);
+    compare(label.c_str(), rcut, bound);
+  }
+}
+
+// b nearly along a long c: the rows of a slab lie close together across c
+// and far apart along it, so which of them come near the centre follows the
+// rotation of b along c rather than their margins.
+TEST_F(BoundedSearch, ThinRowsSameAsPrintedBox) {
+  Rng rng(0x5eed0003);
+  need_overflow_ = false;  // the box these cells need holds too few images
+  for (int t = 0; t < 160; ++t) {
+    const Vec d = random_vec(rng, 1.0);
+    const double ld = norm(d);
+    Vec c, b, e;
+    const double gamma = std::exp(rng.uniform(std::log(30.0), std::log(3000.0)));
+    const Vec side = random_vec(rng, 1.0);
+    for (int j = 0; j < 3; ++j) c[j] = gamma * d[j] / ld;
+    // e: a unit vector across c
+    const double along = (side[0] * d[0] + side[1] * d[1] + side[2] * d[2]) / (ld * ld);
+    for (int j = 0; j < 3; ++j) e[j] = side[j] - along * d[j];
+    const double le = norm(e);
+    const double beta = rng.uniform(1.0, 4.0), lean = std::exp(rng.uniform(std::log(1e-4), std::log(1e-2)));
+    for (int j = 0; j < 3; ++j) b[j] = beta * (d[j] / ld + lean * e[j] / le);
+    const Vec a = random_vec(rng, rng.uniform(3.0, 10.0));
+    if (std::abs(triple(a, b, c)) < 1e-6 * norm(a) * norm(b) * norm(c)) continue;
+    shell_test::set_cell(s_->cell, a, b, c);
+    place_ions(rng, *s_, false, 1.0, rng.chance(0.3) ? rng.uniform(-500, 500) : 0.0);
+    double rcut = rng.uniform(0.05, gamma / 10);
+    int64_t bound[3];
+    for (;;) {
+      const Geometry g = lattice_geometry(s_->cell, rcut);
+      for (int k = 0; k < 3; ++k) bound[k] = g.n[k];
+      if (box_size(bound, s_->nat) <= box_budget) break;
+      rcut *= 0.8;
+    }
+    const std::string label = "thin rows #" + std::to_string(t);
     compare(label.c_str(), rcut, bound);
   }
 }
