@@ -447,11 +447,13 @@ class Bounded {
   real d3(int i, real r1, real r2, real r3) const { return ion_[i].p[2] + r1 * f_.a3 + r2 * f_.b3 + r3 * f_.c3; }
 
   // The least distance of any candidate x3 = lo..hi of row (x1, x2): that
-  // of the nearest point of its line held to those steps.
+  // of the whole step on either side of the line's nearest point, held to
+  // those steps.
   real row_floor(int i, real r1, real r2, real lo = lowest, real hi = highest) const {
     const real base = ion_[i].p[2] + r1 * f_.a3 + r2 * f_.b3;
-    const real x3 = std::clamp(-base / f_.c3, lo, hi);
-    return length(d1(i, r1), d2(i, r1, r2), base + x3 * f_.c3);
+    const real x3 = std::floor(std::clamp(-base / f_.c3, lo, hi));
+    const real along = std::min(std::fabs(base + x3 * f_.c3), std::fabs(base + std::min(x3 + 1, hi) * f_.c3));
+    return length(d1(i, r1), d2(i, r1, r2), along);
   }
 
   // The least distance of any candidate of slab x1 in rows lo..hi: that of
