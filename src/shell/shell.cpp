@@ -15,6 +15,7 @@ namespace kestrin {
 namespace {
 
 constexpr char abc[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr int64_t min32 = std::numeric_limits<int32_t>::min(), max32 = std::numeric_limits<int32_t>::max();
 
 // Rounds half away from zero to 64 bits, keeps the low 32 bits, adds 1 wrapping.
 int32_t image_range(double p) {
@@ -68,9 +69,29 @@ struct Sink {
   double rcut;
   double threshold;
   Ligands& lig;
+  // When set, candidates come as steps of a reduced basis: u[k][j] is the
+  // coefficient of cell vector k in reduced vector j.
+  const int64_t (*u)[3] = nullptr;
+  int64_t outside = 0;  // such candidates beyond the 32-bit translations
+  bool gave_up = false;
 
-  // The exact test on one candidate; false once the table would overflow.
+  // The exact test on one candidate; false once the table would overflow
+  // (or too many reduced candidates fell outside).
   bool visit(int64_t i1, int64_t i2, int64_t i3, int i) {
+    if (u) {
+      const wide y[3] = {i1, i2, i3};
+      wide x[3];
+      for (int k = 0; k < 3; ++k) x[k] = u[k][0] * y[0] + u[k][1] * y[1] + u[k][2] * y[2];
+      if (std::max({x[0], x[1], x[2]}) > max32 || std::min({x[0], x[1], x[2]}) < min32) {
+        // Mostly outside: the cell's own basis, whose limits the search
+        // knows, is the better way.
+        gave_up = ++outside > 8000000 + int64_t{1000} * lig.nlig;
+        return !gave_up;
+      }
+      i1 = static_cast<int64_t>(x[0]);
+      i2 = static_cast<int64_t>(x[1]);
+      i3 = static_cast<int64_t>(x[2]);
+    }
     const double f1 = static_cast<double>(i1), f2 = static_cast<double>(i2), f3 = static_cast<double>(i3);
     const double dx = (((s.xyz[i][0] + f1 * s.cell[0][0]) + f2 * s.cell[0][1]) + f3 * s.cell[0][2]) - s.xyz[1][0];
     const double dy = (((s.xyz[i][1] + f1 * s.cell[1][0]) + f2 * s.cell[1][1]) + f3 * s.cell[1][2]) - s.xyz[1][1];
@@ -85,6 +106,11 @@ struct Sink {
     lig.rq[m][3] = s.q[i];
     lig.rr[m] = r + tie_increment(s.el[i]);
     lig.jnd[m] = i;
+    if (u) {
+      lig.at[m][0] = static_cast<int32_t>(i1);
+      lig.at[m][1] = static_cast<int32_t>(i2);
+      lig.at[m][2] = static_cast<int32_t>(i3);
+    }
     return true;
   }
 };
@@ -110,13 +136,9 @@ struct Frame {
 
 real dot(const real* u, const real* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
 
-bool make_frame(const double cell[3][3], Frame& f, real& cond) {
-  real a[3], b[3], c[3];
-  for (int j = 0; j < 3; ++j) {
-    a[j] = cell[j][0];
-    b[j] = cell[j][1];
-    c[j] = cell[j][2];
-  }
+// vec[k] is lattice vector k (a, b, c).
+bool make_frame(const real vec[3][3], Frame& f, real& cond) {
+  const real *a = vec[0], *b = vec[1], *c = vec[2];
   real lc = std::sqrt(dot(c, c));
   if (!(lc > 0) || !std::isfinite(lc)) return false;
   real* e3 = f.e[2];
@@ -171,7 +193,6 @@ bool make_frame(const double cell[3][3], Frame& f, real& cond) {
 
 constexpr real lowest = static_cast<real>(std::numeric_limits<int32_t>::min());
 constexpr real highest = static_cast<real>(std::numeric_limits<int32_t>::max());
-constexpr int64_t min32 = std::numeric_limits<int32_t>::min(), max32 = std::numeric_limits<int32_t>::max();
 
 // Integer steps x with lo <= x <= hi, one step wider, clipped to 32 bits.
 bool steps(real lo, real hi, int64_t& ilo, int64_t& ihi) {
@@ -192,6 +213,7 @@ real chord(real r, real d) {
 }
 
 real length(real x, real y, real z) { return std::sqrt(x * x + y * y + z * z); }
+real length(const real* v) { return length(v[0], v[1], v[2]); }
 
 // The steps to visit: lo..hi without the hole, where every candidate lies
 // surely inside the lower threshold.
@@ -255,18 +277,18 @@ bool sweep(const int* ions, int count, const Span* span, int* active, Visit&& vi
 // all 2^32 steps of a loop.
 class Bounded {
  public:
-  Bounded(const Structure& s, double rcut, const Frame& f, real cond, Sink& sink) : f_(f), sink_(sink) {
+  // The search runs over the steps of the lattice vectors `vec` with frame
+  // `f`; `cond` and `terms` describe the cell of the exact test (see
+  // widening). In strict mode a span that meets the 32-bit limits stops the
+  // search and sets clipped().
+  Bounded(const Structure& s, const real vec[3][3], double rcut, const Frame& f, real cond, real terms, Sink& sink,
+          bool strict)
+      : f_(f), sink_(sink), strict_(strict) {
     // Beyond this a squared component overflows and no distance is finite.
     reach_ = std::isinf(rcut) ? static_cast<real>(rcut) : std::min(static_cast<real>(rcut), real(1.35e154));
     t_ = sink.threshold;
-    // No 32-bit translation is longer than `longest`. Near the sphere the
-    // longest vector's term is bounded by the other two and the distance, so
-    // no term exceeds `shorter` plus that.
-    real lens[3];
-    for (int i = 0; i < 3; ++i) lens[i] = length(s.cell[0][i], s.cell[1][i], s.cell[2][i]);
-    std::sort(lens, lens + 3);
-    const real longest = -lowest * (lens[0] + lens[1] + lens[2]);
-    const real shorter = -lowest * (lens[0] + lens[1]);
+    // No 32-bit translation is longer than this.
+    const real longest = -lowest * (length(vec[0]) + length(vec[1]) + length(vec[2]));
     nlive_ = 0;
     for (int i = 1; i <= s.nat; ++i) {
       real v[3];
@@ -290,7 +312,7 @@ class Bounded {
       // 1e8) rounding alone decides, and following it would mean walking
       // every 32-bit translation.
       auto widening = [&](real limit) {
-        const real lean = real(1e-14) * std::min(cond * (limit + off), shorter + limit + off);
+        const real lean = real(1e-14) * std::min(cond * (limit + off), terms + limit + off);
         const real own = real(1e-13) * (limit + pos + off);
         return std::min(lean + own, real(1e-7) * (limit + off));
       };
@@ -300,14 +322,9 @@ class Bounded {
       ion.inner = t_ - ion.err_in;
       live_[nlive_++] = i;
     }
-    real a[3], b[3], c[3];
-    for (int j = 0; j < 3; ++j) {
-      a[j] = s.cell[j][0];
-      b[j] = s.cell[j][1];
-      c[j] = s.cell[j][2];
-    }
-    len_a_ = std::sqrt(dot(a, a));
-    len_b_ = std::sqrt(dot(b, b));
+    const real *a = vec[0], *b = vec[1], *c = vec[2];
+    len_a_ = length(a);
+    len_b_ = length(b);
     // Slabs and rows are compared through the shortest step between them that
     // keeps the other indices whole, a + m b + n c and b + n c: with a badly
     // reduced cell (a nearly a multiple of b) the plain a is far too long to
@@ -342,10 +359,11 @@ class Bounded {
       const int i = live_[k];
       const Ion& ion = ion_[i];
       // An ion too far for any 32-bit translation drops out here.
-      if (steps((-ion.radius - ion.p[0]) / f_.a1, (ion.radius - ion.p[0]) / f_.a1, span1_[i].lo, span1_[i].hi)) {
+      if (fit((-ion.radius - ion.p[0]) / f_.a1, (ion.radius - ion.p[0]) / f_.a1, span1_[i].lo, span1_[i].hi)) {
         live_[n1++] = i;
       }
     }
+    if (clipped_) return false;
     return sweep(live_, n1, span1_, act1_, [&](int64_t x1, const int* ions, int n) {
       real margin = inf();
       const int before = sink_.lig.nlig;
@@ -353,6 +371,8 @@ class Bounded {
       return sink_.lig.nlig == before ? slab_skip(x1, ions, n, margin) : int64_t{0};
     });
   }
+
+  bool clipped() const { return clipped_; }
 
  private:
   struct Ion {
@@ -442,6 +462,13 @@ class Bounded {
     return plain;
   }
 
+  // steps(), noting in strict mode a span that meets the 32-bit limits or
+  // is not finite.
+  bool fit(real lo, real hi, int64_t& ilo, int64_t& ihi) {
+    if (strict_ && !(lo > hi) && !(lowest < std::floor(lo) - 1 && std::ceil(hi) + 1 < highest)) clipped_ = true;
+    return steps(lo, hi, ilo, ihi);
+  }
+
   real d1(int i, real r1) const { return ion_[i].p[0] + r1 * f_.a1; }
   real d2(int i, real r1, real r2) const { return ion_[i].p[1] + r1 * f_.a2 + r2 * f_.b2; }
   real d3(int i, real r1, real r2, real r3) const { return ion_[i].p[2] + r1 * f_.a3 + r2 * f_.b3 + r3 * f_.c3; }
@@ -491,7 +518,7 @@ class Bounded {
       const real w = chord(ion.radius, d1(i, r1));
       const real base = ion.p[1] + r1 * f_.a2;
       Span& sp = span2_[i];
-      if (w < 0 || !steps((-w - base) / f_.b2, (w - base) / f_.b2, sp.lo, sp.hi)) {
+      if (w < 0 || !fit((-w - base) / f_.b2, (w - base) / f_.b2, sp.lo, sp.hi)) {
         // The slab misses the sphere, or every 32-bit row lies a step or
         // more short of the chord.
         margin = std::min(margin, gap(ion, slab_floor(i, r1)));
@@ -503,6 +530,7 @@ class Bounded {
       rem2_[i] = w;
       list2_[n2++] = i;
     }
+    if (clipped_) return false;
     return sweep(list2_, n2, span2_, act2_, [&](int64_t x2, const int* ions, int n) {
       real row_margin = inf();
       const int before = sink_.lig.nlig;
@@ -564,7 +592,7 @@ class Bounded {
       const real w = chord(rem2_[i], b);
       const real base = ion.p[2] + r1 * f_.a3 + r2 * f_.b3;
       Span& sp = span3_[i];
-      if (w < 0 || !steps((-w - base) / f_.c3, (w - base) / f_.c3, sp.lo, sp.hi)) {
+      if (w < 0 || !fit((-w - base) / f_.c3, (w - base) / f_.c3, sp.lo, sp.hi)) {
         margin = std::min(margin, gap(ion, row_floor(i, r1, r2)));
         continue;
       }
@@ -586,6 +614,7 @@ class Bounded {
       }
       list3_[n3++] = i;
     }
+    if (clipped_) return false;
     return sweep(list3_, n3, span3_, act3_, [&](int64_t x3, const int* ions, int n) {
       const real r3 = static_cast<real>(x3);
       for (int k = 0; k < n; ++k) {
@@ -602,6 +631,7 @@ class Bounded {
 
   const Frame& f_;
   Sink& sink_;
+  bool strict_ = false, clipped_ = false;
   real reach_ = 0, t_ = 0;
   real len_a_ = 0, len_b_ = 0;
   int64_t m1_ = 0, n1_ = 0, n2_ = 0;  // the shorter steps a + m1 b + n1 c and b + n2 c
@@ -614,6 +644,136 @@ class Bounded {
   Span span1_[max_ions + 1] = {}, span2_[max_ions + 1] = {}, span3_[max_ions + 1] = {};
   real rem2_[max_ions + 1] = {};
 };
+
+// ---- reduced basis ---------------------------------------------------------
+//
+// A cell whose vectors are far from the shortest ones (c nearly a large
+// multiple of a, say) leaves the search walking long runs of empty slabs.
+// Such cells are searched over a reduced basis instead, with every candidate
+// mapped back to its own translation for the exact test, and the images put
+// in order afterwards.
+
+// LLL reduction of the cell's vectors, with the integer transformation
+// u[k][j] (coefficient of cell vector k in reduced vector j). False when it
+// does not settle or a coefficient grows past 2^52 (beyond which the
+// reduced vectors could not be summed exactly).
+bool reduce_basis(const double cell[3][3], int64_t u[3][3]) {
+  constexpr int64_t cap = int64_t{1} << 52;
+  real v[3][3];
+  for (int k = 0; k < 3; ++k) {
+    for (int j = 0; j < 3; ++j) {
+      v[k][j] = cell[j][k];
+      u[k][j] = k == j;
+    }
+  }
+  int k = 1;
+  for (int iter = 0; k < 3; ++iter) {
+    if (iter > 1000) return false;
+    real bs[3][3], bb[3], mu[3][3];
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) bs[i][j] = v[i][j];
+      for (int t = 0; t < i; ++t) {
+        mu[i][t] = dot(v[i], bs[t]) / bb[t];
+        for (int j = 0; j < 3; ++j) bs[i][j] -= mu[i][t] * bs[t][j];
+      }
+      bb[i] = dot(bs[i], bs[i]);
+      if (!(bb[i] > 0) || !std::isfinite(bb[i])) return false;
+    }
+    for (int j = k - 1; j >= 0; --j) {
+      const real q = std::nearbyint(mu[k][j]);
+      if (q == 0) continue;
+      if (!(std::fabs(q) < static_cast<real>(cap))) return false;
+      const auto qi = static_cast<int64_t>(q);
+      for (int t = 0; t < 3; ++t) {
+        v[k][t] -= q * v[j][t];
+        const wide next = u[t][k] - static_cast<wide>(qi) * u[t][j];
+        if (next > cap || next < -cap) return false;
+        u[t][k] = static_cast<int64_t>(next);
+      }
+      for (int t = 0; t < j; ++t) mu[k][t] -= q * mu[j][t];
+      mu[k][j] -= q;
+    }
+    if (bb[k] >= (real(0.99) - mu[k][k - 1] * mu[k][k - 1]) * bb[k - 1]) {
+      ++k;
+    } else {
+      for (int t = 0; t < 3; ++t) {
+        std::swap(v[k][t], v[k - 1][t]);
+        std::swap(u[t][k], u[t][k - 1]);
+      }
+      k = std::max(k - 1, 1);
+    }
+  }
+  return true;
+}
+
+// x * y as hi + lo exactly (no fused multiply-add is ever contracted here).
+void two_product(double x, double y, double& hi, double& lo) {
+  auto split = [](double z, double& h, double& l) {
+    const double t = 134217729.0 * z;
+    h = t - (t - z);
+    l = z - h;
+  };
+  hi = x * y;
+  double xh, xl, yh, yl;
+  split(x, xh, xl);
+  split(y, yh, yl);
+  lo = ((xh * yh - hi) + xh * yl + xl * yh) + xl * yl;
+}
+
+// The reduced vectors, each component summed in double-double so that
+// cancelling terms leave it as accurate as the cell's own.
+void reduced_vectors(const double cell[3][3], const int64_t u[3][3], real vec[3][3]) {
+  for (int k = 0; k < 3; ++k) {
+    for (int j = 0; j < 3; ++j) {
+      double hi = 0, lo = 0;
+      for (int t = 0; t < 3; ++t) {
+        double ph, pl;
+        two_product(static_cast<double>(u[t][k]), cell[j][t], ph, pl);
+        const double sum = hi + ph;
+        const double back = sum - hi;
+        lo += ((hi - (sum - back)) + (ph - back)) + pl;
+        hi = sum;
+      }
+      vec[k][j] = static_cast<real>(hi) + static_cast<real>(lo);
+    }
+  }
+}
+
+// Puts the entries in ascending (i1, i2, i3, ion) order.
+void reorder(Ligands& lig) {
+  const int32_t n = lig.nlig;
+  int32_t* p = lig.ind;  // scratch until indexx fills it
+  for (int32_t m = 1; m <= n; ++m) p[m] = m;
+  std::sort(p + 1, p + n + 1, [&](int32_t x, int32_t y) {
+    for (int k = 0; k < 3; ++k) {
+      if (lig.at[x][k] != lig.at[y][k]) return lig.at[x][k] < lig.at[y][k];
+    }
+    return lig.jnd[x] < lig.jnd[y];
+  });
+  // Entry k takes the old entry p[k], cycle by cycle.
+  for (int32_t start = 1; start <= n; ++start) {
+    if (p[start] == start) continue;
+    double rq[4];
+    std::memcpy(rq, lig.rq[start], sizeof rq);
+    const double rr = lig.rr[start];
+    const int32_t jnd = lig.jnd[start];
+    int32_t j = start;
+    for (;;) {
+      const int32_t from = p[j];
+      p[j] = j;
+      if (from == start) {
+        std::memcpy(lig.rq[j], rq, sizeof rq);
+        lig.rr[j] = rr;
+        lig.jnd[j] = jnd;
+        break;
+      }
+      std::memcpy(lig.rq[j], lig.rq[from], sizeof rq);
+      lig.rr[j] = lig.rr[from];
+      lig.jnd[j] = lig.jnd[from];
+      j = from;
+    }
+  }
+}
 
 // Every translation in 32 bits qualifies under an infinite cutoff; the first
 // ones in enumeration order fill the table.
@@ -727,9 +887,13 @@ bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& l
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) finite = finite && std::isfinite(s.cell[j][i]);
   }
+  real vec[3][3];
+  for (int k = 0; k < 3; ++k) {
+    for (int j = 0; j < 3; ++j) vec[k][j] = s.cell[j][k];
+  }
   Frame f;
   real cond;
-  if (!finite || !make_frame(s.cell, f, cond)) {
+  if (!finite || !make_frame(vec, f, cond)) {
     // A cell without volume: only the box of the printed ranges is searched.
     const int64_t bound[3] = {g.n[0], g.n[1], g.n[2]};
     return shell_search_box(s, rcut, bound, lig);
@@ -742,7 +906,38 @@ bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& l
       }
     }
   }
-  Bounded search(s, rcut, f, cond, sink);
+  // Near the sphere the longest vector's term of an offset is bounded by the
+  // other two and the distance, so no term exceeds `terms` plus that.
+  real lens[3] = {length(vec[0]), length(vec[1]), length(vec[2])};
+  std::sort(lens, lens + 3);
+  const real terms = -lowest * (lens[0] + lens[1]);
+  int64_t u[3][3];
+  bool big = false;
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) big = big || !(std::fabs(s.cell[j][i]) < 1e290);
+  }
+  if (!big && reduce_basis(s.cell, u) && !(u[0][0] == 1 && u[1][1] == 1 && u[2][2] == 1 && u[0][1] == 0 &&
+                                           u[0][2] == 0 && u[1][0] == 0 && u[1][2] == 0 && u[2][0] == 0 &&
+                                           u[2][1] == 0)) {
+    real red[3][3];
+    reduced_vectors(s.cell, u, red);
+    Frame fr;
+    real cr;
+    if (make_frame(red, fr, cr)) {
+      // Only while the sphere's steps in the reduced basis stay well inside
+      // 32 bits, and the translations beyond 32 bits it meets stay few;
+      // otherwise the cell's own basis, whose limits the search knows.
+      Sink reduced{s, rcut, sink.threshold, lig, u};
+      Bounded search(s, red, rcut, fr, cond, terms, reduced, true);
+      const bool ok = search.run();
+      if (!search.clipped() && !reduced.gave_up) {
+        if (ok) reorder(lig);
+        return ok;
+      }
+      lig.nlig = 0;
+    }
+  }
+  Bounded search(s, vec, rcut, f, cond, terms, sink, false);
   return search.run();
 }
 

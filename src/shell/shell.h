@@ -28,6 +28,7 @@ struct Ligands {
   double rr[max_ligands + 1];     // distance key: distance plus tie-break increment
   int32_t jnd[max_ligands + 1];   // originating ion
   int32_t ind[max_ligands + 1];   // ascending permutation of 1..nlig
+  int32_t at[max_ligands + 1][3]; // translation of each entry, while the search reorders them
   int32_t nlig;
 };
 
@@ -37,7 +38,7 @@ double tie_increment(const char el[2]);
 
 // Fills the table with every image within rcut in (i1, i2, i3, ion) order,
 // visiting only translations that can reach the cutoff. False when a
-// 50001st image qualifies (entries 1..50000 are then filled).
+// 50001st image qualifies (the entries are then of no use).
 bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& lig);
 
 // The plain enumeration of the box |i_k| <= bound[k]: the reference that the

@@ -49,6 +49,24 @@ const Case cases[] = {
      "$cell\n  9.65843754 0 0\n  40 10.65843754 0\n  0 3.292187685e-8 1e-11\n$coor\n"
      "mg 0 0 0\nCl 0 10.65 0\nO 3 10 0\nF 0 3 0\n$end\n",
      "444440", nullptr},
+    // A vector far from the shortest ones: c some 1e8 to 5e10 times a plus a
+    // short vector, a plane of nearly dependent vectors, b nearly c.
+    {"c nearly 5e10 times a",
+     "$cell\n  10.65843754 0 0\n  0 10.658437541 .329218768\n  513292187680 .329218768 0\n$coor\n"
+     "F 0 -4.4 0\nF 0 0 -4.4\nX 0 0 9\n$end\n",
+     "12", nullptr},
+    {"a and b nearly in one line",
+     "$cell\n  0 1 .65843754\n  1e-9 .65843754 0\n  0 0 100000\n$coor\n"
+     "Na 0 0 0\nCl 0 0 5.2329218768\nCl 5.329218768 0 0\n$end\n",
+     "12", nullptr},
+    {"b and c long and nearly equal",
+     "$cell\n  10.65843754 0 0\n  100000000 10.65843754 4.3754e-5\n  100000000 10.65843754 0\n$coor\n"
+     "Na 0 0 0\nN 5.329218768 0 5.329218768\nNa 5.329218768 5.329218768 0\n$end\n",
+     "12", nullptr},
+    {"c nearly 3e8 times a",
+     "$cell\n  10.65843754 0 0\n  0 10.65843754 0\n  3292187000 0 10.65843754\n$coor\n"
+     "N 5.329218768 0 5.329218768\nNa 5.32921876 0 0\nNa 5.329218768 5.329218768 0\nCl 5.329218768 0 0\n$end\n",
+     "12", nullptr},
 };
 
 Result run_file(const TempDir& dir, const std::string& file, const char* rcut) {

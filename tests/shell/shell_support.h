@@ -96,17 +96,17 @@ inline std::string describe_entry(const Structure& s, const Ligands& lig, int32_
 }
 
 // Empty when both searches agree bit for bit: result, count and every stored
-// entry in order. Otherwise the first difference. The count left behind by an
-// overflow is compared only when `count_on_overflow` is set.
+// entry in order. Otherwise the first difference. When both overflow, the
+// entries left behind are of no use and are not compared.
 inline std::string first_difference(const Structure& s, bool ok_a, const Ligands& a, const char* name_a,
-                                    bool ok_b, const Ligands& b, const char* name_b,
-                                    bool count_on_overflow = true) {
+                                    bool ok_b, const Ligands& b, const char* name_b) {
   std::string out;
+  if (!ok_a && !ok_b) return out;
   if (ok_a != ok_b) {
     out += std::string("result ") + name_a + "=" + (ok_a ? "true" : "false") + " " + name_b + "=" +
            (ok_b ? "true" : "false") + "; ";
   }
-  if (a.nlig != b.nlig && (ok_a || ok_b || count_on_overflow)) {
+  if (a.nlig != b.nlig) {
     out += std::string("nlig ") + name_a + "=" + std::to_string(a.nlig) + " " + name_b + "=" +
            std::to_string(b.nlig) + "; ";
   }

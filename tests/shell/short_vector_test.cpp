@@ -116,3 +116,54 @@ TEST(ShortVector, RowsBeyondThe32BitRangeDoNotHideTheNextRows) {
 
 }  // namespace
 }  // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+// Appends the entries of `part` to `all` (both 1-based tables).
+void append(Ligands& all, const Ligands& part) {
+  for (int32_t m = 1; m <= part.nlig; ++m) {
+    const int32_t k = ++all.nlig;
+    for (int j = 0; j < 4; ++j) all.rq[k][j] = part.rq[m][j];
+    all.rr[k] = part.rr[m];
+    all.jnd[k] = part.jnd[m];
+  }
+}
+
+// c is a whole multiple N of a plus a short vector, so the images within the
+// cutoff lie at i1 near -N i3 for each small i3, over a billion slabs apart.
+// The reference enumerates a window around each of those, in order of i1.
+TEST(LongVector, NearlyAWholeMultipleOfAnother) {
+  shell_test::Rng rng(0x5eed0004);
+  auto s = shell_test::new_structure();
+  auto got = shell_test::new_ligands();
+  auto want = shell_test::new_ligands();
+  auto part = shell_test::new_ligands();
+  for (int t = 0; t < 12; ++t) {
+    const int64_t n = 100000000 + rng.below(50000000);
+    const double side = rng.uniform(6.0, 12.0);
+    const Vec a{side, 0, 0}, b{rng.uniform(-2, 2), side, 0};
+    const Vec c{n * side + rng.uniform(-3, 3), rng.uniform(-3, 3), side};
+    shell_test::set_cell(s->cell, a, b, c);
+    s->nat = 0;
+    const char* names[] = {"Na", "Cl", "O ", "F "};
+    for (int i = 0; i < 1 + rng.below(6); ++i) {
+      shell_test::add_ion(*s, names[rng.below(4)], rng.uniform(0, side), rng.uniform(0, side),
+                          rng.uniform(0, side), rng.uniform(-2, 2));
+    }
+    const double rcut = rng.uniform(1.05, 2.5) * side;
+    ASSERT_TRUE(shell_search(*s, rcut, lattice_geometry(s->cell, rcut), *got)) << t;
+    want->nlig = 0;
+    for (int64_t i3 = 4; i3 >= -4; --i3) {
+      const int64_t lo[3] = {-n * i3 - 12, -12, i3}, hi[3] = {-n * i3 + 12, 12, i3};
+      ASSERT_TRUE(shell_test::enumerate_range(*s, rcut, lo, hi, *part));
+      append(*want, *part);
+    }
+    EXPECT_GT(want->nlig, 0) << t;
+    EXPECT_EQ(shell_test::first_difference(*s, true, *got, "bounded", true, *want, "windows"), "")
+        << "case " << t << "\n" << shell_test::describe_input(*s, rcut);
+  }
+}
+
+}  // namespace
+}  // namespace kestrin
