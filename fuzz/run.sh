@@ -27,9 +27,10 @@ for t in $targets; do
   # The whole-run target writes the tool's standard error into a file of its
   # own; libFuzzer's messages go to a copy of the real one.
   # Whole runs: a run over the time bound is logged but does not fail this
-  # script. Fuzzing still finds degenerate cells (a vector some 1e8 times or
-  # more a whole multiple of a shorter one) whose search takes seconds;
-  # crashes and every other property still fail it.
+  # script. Fuzzing still finds degenerate cells (vectors parallel to one
+  # part in 1e13 or more, with far ions) whose search takes 0.1-1 s in a
+  # release build and seconds in this instrumented one; crashes and every
+  # other property still fail it.
   if [ "$t" = fuzz_run ]; then
     extra+=(-close_fd_mask=2 -max_len=8192 -fork=1 -ignore_timeouts=1 -ignore_ooms=0)
   fi
