@@ -923,7 +923,11 @@ bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& l
     reduced_vectors(s.cell, u, red);
     Frame fr;
     real cr;
-    if (make_frame(red, fr, cr)) {
+    // Only a basis much nearer the shortest vectors is worth the ordering
+    // afterwards (the product of the lengths at least halves: same volume).
+    const real before = length(vec[0]) * length(vec[1]) * length(vec[2]);
+    const real after = length(red[0]) * length(red[1]) * length(red[2]);
+    if (2 * after <= before && make_frame(red, fr, cr)) {
       // Only while the sphere's steps in the reduced basis stay well inside
       // 32 bits, and the translations beyond 32 bits it meets stay few;
       // otherwise the cell's own basis, whose limits the search knows.
