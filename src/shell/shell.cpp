@@ -557,6 +557,7 @@ class Bounded {
     real least = inf();
     for (int q = 0; q < n && fewest > 0; ++q) {
       const Ion& ion = ion_[ions[q]];
+      if (!(8 * ion.radius < f_.c3)) return 0;  // rows close along c: every one may come near
       const real base = ion.p[2] + r1 * f_.a3 + r2 * f_.b3;
       // Room for the rounding of the phases over 2^33 rows and of their
       // scaling to 62 bits.
@@ -916,15 +917,14 @@ bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& l
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) big = big || !(std::fabs(s.cell[j][i]) < 1e290);
   }
-  if (!big && reduce_basis(s.cell, u) && !(u[0][0] == 1 && u[1][1] == 1 && u[2][2] == 1 && u[0][1] == 0 &&
-                                           u[0][2] == 0 && u[1][0] == 0 && u[1][2] == 0 && u[2][0] == 0 &&
-                                           u[2][1] == 0)) {
+  if (!big && reduce_basis(s.cell, u)) {
     real red[3][3];
     reduced_vectors(s.cell, u, red);
     Frame fr;
     real cr;
     // Only a basis much nearer the shortest vectors is worth the ordering
-    // afterwards (the product of the lengths at least halves: same volume).
+    // afterwards (the product of the lengths at least halves: same volume);
+    // an unchanged basis never is.
     const real before = length(vec[0]) * length(vec[1]) * length(vec[2]);
     const real after = length(red[0]) * length(red[1]) * length(red[2]);
     if (2 * after <= before && make_frame(red, fr, cr)) {

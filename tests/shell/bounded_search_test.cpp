@@ -155,13 +155,7 @@ Vec place_ions(Rng& rng, Structure& s, bool on_grid, double reach, double centre
 // exactly at it.
 double image_distance(const Structure& s, int32_t i, int i1, int i2, int i3) {
   double d[3];
-  for (int j = 0; j < 3; ++j) {
-    double v = s.xyz[i][j] + i1 * s.cell[j][0];
-    v = v + i2 * s.cell[j][1];
-    v = v + i3 * s.cell[j][2];
-    d[j] = v - s.xyz[1][j];
-  }
-  return std::sqrt((d[0] * d[0] + d[1] * d[1]) + d[2] * d[2]);
+  return shell_test::image_offset(s, i, i1, i2, i3, d);
 }
 
 double pick_cutoff(Rng& rng, const Structure& s) {
@@ -192,6 +186,8 @@ double box_size(const int64_t bound[3], int32_t nat) {
   return n;
 }
 
+constexpr double box_budget = 1.5e6;
+
 class BoundedSearch : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -215,6 +211,17 @@ class BoundedSearch : public ::testing::Test {
     }
   }
 
+  // The printed ranges as the box bound, the cutoff lowered until the box
+  // fits the budget.
+  void printed_box(double& rcut, int64_t bound[3]) const {
+    for (;;) {
+      const Geometry g = lattice_geometry(s_->cell, rcut);
+      for (int k = 0; k < 3; ++k) bound[k] = g.n[k];
+      if (box_size(bound, s_->nat) <= box_budget) return;
+      rcut *= 0.8;
+    }
+  }
+
   void TearDown() override {
     EXPECT_EQ(failures_, 0) << "cases that differ";
     // The draws must exercise both outcomes (where they can).
@@ -233,8 +240,6 @@ class BoundedSearch : public ::testing::Test {
   bool need_overflow_ = true;
 };
 
-constexpr double box_budget = 1.5e6;
-
 TEST_F(BoundedSearch, SameAsPrintedBoxWithinOneCell) {
   Rng rng(0x5eed0001);
   for (int t = 0; t < 320; ++t) {
@@ -246,12 +251,7 @@ TEST_F(BoundedSearch, SameAsPrintedBoxWithinOneCell) {
     place_ions(rng, *s_, exact, 1.0, rng.chance(0.3) ? rng.uniform(-500, 500) : 0.0);
     double rcut = pick_cutoff(rng, *s_);
     int64_t bound[3];
-    for (;;) {
-      const Geometry g = lattice_geometry(s_->cell, rcut);
-      for (int k = 0; k < 3; ++k) bound[k] = g.n[k];
-      if (box_size(bound, s_->nat) <= box_budget) break;
-      rcut *= 0.8;
-    }
+    printed_box(rcut, bound);
     const std::string label = std::string(shape_name(shape)) + " #" + std::to_string(t);
     compare(label.c_str(), rcut, bound);
   }
@@ -309,12 +309,7 @@ TEST_F(BoundedSearch, ThinRowsSameAsPrintedBox) {
     place_ions(rng, *s_, false, 1.0, rng.chance(0.3) ? rng.uniform(-500, 500) : 0.0);
     double rcut = rng.uniform(0.05, gamma / 10);
     int64_t bound[3];
-    for (;;) {
-      const Geometry g = lattice_geometry(s_->cell, rcut);
-      for (int k = 0; k < 3; ++k) bound[k] = g.n[k];
-      if (box_size(bound, s_->nat) <= box_budget) break;
-      rcut *= 0.8;
-    }
+    printed_box(rcut, bound);
     const std::string label = "thin rows #" + std::to_string(t);
     compare(label.c_str(), rcut, bound);
   }

@@ -130,6 +130,19 @@ inline std::string first_difference(const Structure& s, bool ok_a, const Ligands
   return out;
 }
 
+// The offset of one image from ion 1 and its distance, by the documented
+// arithmetic.
+inline double image_offset(const Structure& s, int32_t i, int64_t i1, int64_t i2, int64_t i3, double d[3]) {
+  const double t1 = static_cast<double>(i1), t2 = static_cast<double>(i2), t3 = static_cast<double>(i3);
+  for (int j = 0; j < 3; ++j) {
+    double v = s.xyz[i][j] + t1 * s.cell[j][0];
+    v = v + t2 * s.cell[j][1];
+    v = v + t3 * s.cell[j][2];
+    d[j] = v - s.xyz[1][j];
+  }
+  return std::sqrt((d[0] * d[0] + d[1] * d[1]) + d[2] * d[2]);
+}
+
 // Reference enumeration over an arbitrary box lo[k] <= i_k <= hi[k] with wide
 // counters, in the documented order and arithmetic. Returns false on the
 // 50001st qualifying image.
@@ -141,17 +154,8 @@ inline bool enumerate_range(const Structure& s, double rcut, const int64_t lo[3]
     for (int64_t i2 = lo[1]; i2 <= hi[1]; ++i2) {
       for (int64_t i3 = lo[2]; i3 <= hi[2]; ++i3) {
         for (int32_t i = 1; i <= s.nat; ++i) {
-          const double t1 = static_cast<double>(i1);
-          const double t2 = static_cast<double>(i2);
-          const double t3 = static_cast<double>(i3);
           double d[3];
-          for (int j = 0; j < 3; ++j) {
-            double v = s.xyz[i][j] + t1 * s.cell[j][0];
-            v = v + t2 * s.cell[j][1];
-            v = v + t3 * s.cell[j][2];
-            d[j] = v - s.xyz[1][j];
-          }
-          const double r = std::sqrt((d[0] * d[0] + d[1] * d[1]) + d[2] * d[2]);
+          const double r = image_offset(s, i, i1, i2, i3, d);
           if (!(r <= rcut && r > thr)) continue;
           if (lig.nlig == max_ligands) return false;
           const int32_t m = ++lig.nlig;
