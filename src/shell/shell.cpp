@@ -72,22 +72,15 @@ struct Sink {
   // When set, candidates come as steps of a reduced basis: u[k][j] is the
   // coefficient of cell vector k in reduced vector j.
   const int64_t (*u)[3] = nullptr;
-  int64_t outside = 0;  // such candidates beyond the 32-bit translations
-  bool gave_up = false;
 
-  // The exact test on one candidate; false once the table would overflow
-  // (or too many reduced candidates fell outside).
+  // The exact test on one candidate; false once the table would overflow.
   bool visit(int64_t i1, int64_t i2, int64_t i3, int i) {
     if (u) {
       const wide y[3] = {i1, i2, i3};
       wide x[3];
       for (int k = 0; k < 3; ++k) x[k] = u[k][0] * y[0] + u[k][1] * y[1] + u[k][2] * y[2];
-      if (std::max({x[0], x[1], x[2]}) > max32 || std::min({x[0], x[1], x[2]}) < min32) {
-        // Mostly outside: the cell's own basis, whose limits the search
-        // knows, is the better way.
-        gave_up = ++outside > 8000000 + int64_t{1000} * lig.nlig;
-        return !gave_up;
-      }
+      // The reduced search keeps to 32-bit translations; this only guards.
+      if (std::max({x[0], x[1], x[2]}) > max32 || std::min({x[0], x[1], x[2]}) < min32) return true;
       i1 = static_cast<int64_t>(x[0]);
       i2 = static_cast<int64_t>(x[1]);
       i3 = static_cast<int64_t>(x[2]);
@@ -115,6 +108,21 @@ struct Sink {
   }
 };
 
+// Room for every rounding error of the exact test and of the frame near a
+// distance `limit`, for an ion `off` from ion 1 with positions of sizes
+// adding up to `pos`: the terms of an offset outgrow it by as much as a and
+// b lean into the planes below them (`cond`, but never past the bound
+// `terms`), and the positions add their own rounding. It is followed up to
+// 1e-7 of the distance only: beyond that (positions some 1e8 times the
+// cutoff from the origin, or terms that cancel to one part in 1e8) rounding
+// alone decides, and following it would mean walking every 32-bit
+// translation.
+long double rounding_room(long double limit, long double cond, long double terms, long double off, long double pos) {
+  const long double lean = 1e-14L * std::min(cond * (limit + off), terms + limit + off);
+  const long double own = 1e-13L * (limit + pos + off);
+  return std::min(lean + own, 1e-7L * (limit + off));
+}
+
 // ---- bounded search --------------------------------------------------------
 //
 // The lattice is put in a triangular frame: e3 along c, e2 in the plane of b
@@ -135,6 +143,19 @@ struct Frame {
 };
 
 real dot(const real* u, const real* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
+
+// Ion i's offset v from ion 1, and the sizes of their positions added up;
+// false when either position is not finite.
+bool offset(const Structure& s, int i, real v[3], real& pos) {
+  bool finite = true;
+  pos = 0;
+  for (int j = 0; j < 3; ++j) {
+    v[j] = static_cast<real>(s.xyz[i][j]) - static_cast<real>(s.xyz[1][j]);
+    finite = finite && std::isfinite(s.xyz[i][j]) && std::isfinite(s.xyz[1][j]);
+    pos += std::fabs(static_cast<real>(s.xyz[i][j])) + std::fabs(static_cast<real>(s.xyz[1][j]));
+  }
+  return finite;
+}
 
 // vec[k] is lattice vector k (a, b, c).
 bool make_frame(const real vec[3][3], Frame& f, real& cond) {
@@ -279,11 +300,9 @@ class Bounded {
  public:
   // The search runs over the steps of the lattice vectors `vec` with frame
   // `f`; `cond` and `terms` describe the cell of the exact test (see
-  // widening). In strict mode a span that meets the 32-bit limits stops the
-  // search and sets clipped().
-  Bounded(const Structure& s, const real vec[3][3], double rcut, const Frame& f, real cond, real terms, Sink& sink,
-          bool strict)
-      : f_(f), sink_(sink), strict_(strict) {
+  // widening).
+  Bounded(const Structure& s, const real vec[3][3], double rcut, const Frame& f, real cond, real terms, Sink& sink)
+      : f_(f), sink_(sink) {
     // Beyond this a squared component overflows and no distance is finite.
     reach_ = std::isinf(rcut) ? static_cast<real>(rcut) : std::min(static_cast<real>(rcut), real(1.35e154));
     t_ = sink.threshold;
@@ -291,31 +310,12 @@ class Bounded {
     const real longest = -lowest * (length(vec[0]) + length(vec[1]) + length(vec[2]));
     nlive_ = 0;
     for (int i = 1; i <= s.nat; ++i) {
-      real v[3];
-      bool finite = true;
-      real pos = 0;
-      for (int j = 0; j < 3; ++j) {
-        v[j] = static_cast<real>(s.xyz[i][j]) - static_cast<real>(s.xyz[1][j]);
-        finite = finite && std::isfinite(s.xyz[i][j]) && std::isfinite(s.xyz[1][j]);
-        pos += std::fabs(static_cast<real>(s.xyz[i][j])) + std::fabs(static_cast<real>(s.xyz[1][j]));
-      }
-      if (!finite) continue;  // never qualifies under a finite cutoff
+      real v[3], pos;
+      if (!offset(s, i, v, pos)) continue;  // never qualifies under a finite cutoff
       Ion& ion = ion_[i];
       for (int j = 0; j < 3; ++j) ion.p[j] = dot(f.e[j], v);
       const real off = std::sqrt(dot(v, v));
-      // Room for every rounding error of the exact test and of the frame near
-      // a distance `limit`: the terms of an offset outgrow it by as much as a
-      // and b lean into the planes below them (but never past the bound on
-      // the terms), and the positions add their own rounding. It is followed
-      // up to 1e-7 of the distance only: beyond that (positions some 1e8
-      // times the cutoff from the origin, or terms that cancel to one part in
-      // 1e8) rounding alone decides, and following it would mean walking
-      // every 32-bit translation.
-      auto widening = [&](real limit) {
-        const real lean = real(1e-14) * std::min(cond * (limit + off), terms + limit + off);
-        const real own = real(1e-13) * (limit + pos + off);
-        return std::min(lean + own, real(1e-7) * (limit + off));
-      };
+      auto widening = [&](real limit) { return rounding_room(limit, cond, terms, off, pos); };
       ion.radius = reach_ + widening(reach_) + real(1e-300);
       ion.err_in = 4 * widening(t_);
       ion.err_out = 4 * widening(reach_);
@@ -359,11 +359,10 @@ class Bounded {
       const int i = live_[k];
       const Ion& ion = ion_[i];
       // An ion too far for any 32-bit translation drops out here.
-      if (fit((-ion.radius - ion.p[0]) / f_.a1, (ion.radius - ion.p[0]) / f_.a1, span1_[i].lo, span1_[i].hi)) {
+      if (steps((-ion.radius - ion.p[0]) / f_.a1, (ion.radius - ion.p[0]) / f_.a1, span1_[i].lo, span1_[i].hi)) {
         live_[n1++] = i;
       }
     }
-    if (clipped_) return false;
     return sweep(live_, n1, span1_, act1_, [&](int64_t x1, const int* ions, int n) {
       real margin = inf();
       const int before = sink_.lig.nlig;
@@ -371,8 +370,6 @@ class Bounded {
       return sink_.lig.nlig == before ? slab_skip(x1, ions, n, margin) : int64_t{0};
     });
   }
-
-  bool clipped() const { return clipped_; }
 
  private:
   struct Ion {
@@ -462,13 +459,6 @@ class Bounded {
     return plain;
   }
 
-  // steps(), noting in strict mode a span that meets the 32-bit limits or
-  // is not finite.
-  bool fit(real lo, real hi, int64_t& ilo, int64_t& ihi) {
-    if (strict_ && !(lo > hi) && !(lowest < std::floor(lo) - 1 && std::ceil(hi) + 1 < highest)) clipped_ = true;
-    return steps(lo, hi, ilo, ihi);
-  }
-
   real d1(int i, real r1) const { return ion_[i].p[0] + r1 * f_.a1; }
   real d2(int i, real r1, real r2) const { return ion_[i].p[1] + r1 * f_.a2 + r2 * f_.b2; }
   real d3(int i, real r1, real r2, real r3) const { return ion_[i].p[2] + r1 * f_.a3 + r2 * f_.b3 + r3 * f_.c3; }
@@ -518,7 +508,7 @@ class Bounded {
       const real w = chord(ion.radius, d1(i, r1));
       const real base = ion.p[1] + r1 * f_.a2;
       Span& sp = span2_[i];
-      if (w < 0 || !fit((-w - base) / f_.b2, (w - base) / f_.b2, sp.lo, sp.hi)) {
+      if (w < 0 || !steps((-w - base) / f_.b2, (w - base) / f_.b2, sp.lo, sp.hi)) {
         // The slab misses the sphere, or every 32-bit row lies a step or
         // more short of the chord.
         margin = std::min(margin, gap(ion, slab_floor(i, r1)));
@@ -530,7 +520,6 @@ class Bounded {
       rem2_[i] = w;
       list2_[n2++] = i;
     }
-    if (clipped_) return false;
     return sweep(list2_, n2, span2_, act2_, [&](int64_t x2, const int* ions, int n) {
       real row_margin = inf();
       const int before = sink_.lig.nlig;
@@ -593,7 +582,7 @@ class Bounded {
       const real w = chord(rem2_[i], b);
       const real base = ion.p[2] + r1 * f_.a3 + r2 * f_.b3;
       Span& sp = span3_[i];
-      if (w < 0 || !fit((-w - base) / f_.c3, (w - base) / f_.c3, sp.lo, sp.hi)) {
+      if (w < 0 || !steps((-w - base) / f_.c3, (w - base) / f_.c3, sp.lo, sp.hi)) {
         margin = std::min(margin, gap(ion, row_floor(i, r1, r2)));
         continue;
       }
@@ -615,7 +604,6 @@ class Bounded {
       }
       list3_[n3++] = i;
     }
-    if (clipped_) return false;
     return sweep(list3_, n3, span3_, act3_, [&](int64_t x3, const int* ions, int n) {
       const real r3 = static_cast<real>(x3);
       for (int k = 0; k < n; ++k) {
@@ -632,7 +620,6 @@ class Bounded {
 
   const Frame& f_;
   Sink& sink_;
-  bool strict_ = false, clipped_ = false;
   real reach_ = 0, t_ = 0;
   real len_a_ = 0, len_b_ = 0;
   int64_t m1_ = 0, n1_ = 0, n2_ = 0;  // the shorter steps a + m1 b + n1 c and b + n2 c
@@ -653,59 +640,6 @@ class Bounded {
 // Such cells are searched over a reduced basis instead, with every candidate
 // mapped back to its own translation for the exact test, and the images put
 // in order afterwards.
-
-// LLL reduction of the cell's vectors, with the integer transformation
-// u[k][j] (coefficient of cell vector k in reduced vector j). False when it
-// does not settle or a coefficient grows past 2^52 (beyond which the
-// reduced vectors could not be summed exactly).
-bool reduce_basis(const double cell[3][3], int64_t u[3][3]) {
-  constexpr int64_t cap = int64_t{1} << 52;
-  real v[3][3];
-  for (int k = 0; k < 3; ++k) {
-    for (int j = 0; j < 3; ++j) {
-      v[k][j] = cell[j][k];
-      u[k][j] = k == j;
-    }
-  }
-  int k = 1;
-  for (int iter = 0; k < 3; ++iter) {
-    if (iter > 1000) return false;
-    real bs[3][3], bb[3], mu[3][3];
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) bs[i][j] = v[i][j];
-      for (int t = 0; t < i; ++t) {
-        mu[i][t] = dot(v[i], bs[t]) / bb[t];
-        for (int j = 0; j < 3; ++j) bs[i][j] -= mu[i][t] * bs[t][j];
-      }
-      bb[i] = dot(bs[i], bs[i]);
-      if (!(bb[i] > 0) || !std::isfinite(bb[i])) return false;
-    }
-    for (int j = k - 1; j >= 0; --j) {
-      const real q = std::nearbyint(mu[k][j]);
-      if (q == 0) continue;
-      if (!(std::fabs(q) < static_cast<real>(cap))) return false;
-      const auto qi = static_cast<int64_t>(q);
-      for (int t = 0; t < 3; ++t) {
-        v[k][t] -= q * v[j][t];
-        const wide next = u[t][k] - static_cast<wide>(qi) * u[t][j];
-        if (next > cap || next < -cap) return false;
-        u[t][k] = static_cast<int64_t>(next);
-      }
-      for (int t = 0; t < j; ++t) mu[k][t] -= q * mu[j][t];
-      mu[k][j] -= q;
-    }
-    if (bb[k] >= (real(0.99) - mu[k][k - 1] * mu[k][k - 1]) * bb[k - 1]) {
-      ++k;
-    } else {
-      for (int t = 0; t < 3; ++t) {
-        std::swap(v[k][t], v[k - 1][t]);
-        std::swap(u[t][k], u[t][k - 1]);
-      }
-      k = std::max(k - 1, 1);
-    }
-  }
-  return true;
-}
 
 // x * y as hi + lo exactly (no fused multiply-add is ever contracted here).
 void two_product(double x, double y, double& hi, double& lo) {
@@ -739,6 +673,479 @@ void reduced_vectors(const double cell[3][3], const int64_t u[3][3], real vec[3]
     }
   }
 }
+
+// The reduced vectors under a metric of the search: lengths in units of the
+// cutoff, and a part that grows with the steps, weighted by alpha. Any image
+// within the cutoff whose translation x is 32-bit has
+//   |offset|^2 / rcut^2 + sum_k alpha_k x_k^2 / 2^62 <= 1 + sum_k alpha_k,
+// so such an ellipsoid holds every image the search looks for, and a basis
+// reduced under one is short both in space and in steps.
+void scaled_vectors(const double cell[3][3], double rcut, const int64_t u[3][3], const real alpha[3], real w[3][6]) {
+  real red[3][3];
+  reduced_vectors(cell, u, red);
+  for (int k = 0; k < 3; ++k) {
+    for (int j = 0; j < 3; ++j) {
+      w[k][j] = red[k][j] / static_cast<real>(rcut);
+      w[k][3 + j] = std::sqrt(alpha[j]) / -lowest * static_cast<real>(u[j][k]);
+    }
+  }
+}
+
+real dot6(const real* u, const real* v) {
+  real sum = 0;
+  for (int j = 0; j < 6; ++j) sum += u[j] * v[j];
+  return sum;
+}
+
+// Gram-Schmidt of the vectors w: ws[i] the orthogonal parts, bb[i] their
+// squared lengths, mu[i][t] the coefficient of ws[t] in w[i]; false when
+// they are not independent.
+bool orthogonalize(const real w[3][6], real ws[3][6], real bb[3], real mu[3][3]) {
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 6; ++j) ws[i][j] = w[i][j];
+    for (int t = 0; t < i; ++t) {
+      mu[i][t] = dot6(w[i], ws[t]) / bb[t];
+      for (int j = 0; j < 6; ++j) ws[i][j] -= mu[i][t] * ws[t][j];
+    }
+    bb[i] = dot6(ws[i], ws[i]);
+    if (!(bb[i] > 0) || !std::isfinite(bb[i])) return false;
+  }
+  return true;
+}
+
+// LLL reduction of the cell's vectors under the metric of the search, with
+// the integer transformation u[k][j] (coefficient of cell vector k in
+// reduced vector j). False when it does not settle or a coefficient grows
+// past 2^52 (beyond which the reduced vectors could not be summed exactly).
+bool reduce_basis(const double cell[3][3], double rcut, int64_t u[3][3]) {
+  constexpr int64_t cap = int64_t{1} << 52;
+  for (int k = 0; k < 3; ++k) {
+    for (int j = 0; j < 3; ++j) u[k][j] = k == j;
+  }
+  int k = 1;
+  for (int iter = 0; k < 3; ++iter) {
+    if (iter > 1000) return false;
+    // The vectors are summed afresh from u each time, so that rounding does
+    // not pile up over the steps.
+    real w[3][6], ws[3][6], bb[3], mu[3][3];
+    const real third[3] = {real(1) / 3, real(1) / 3, real(1) / 3};
+    scaled_vectors(cell, rcut, u, third, w);
+    if (!orthogonalize(w, ws, bb, mu)) return false;
+    for (int j = k - 1; j >= 0; --j) {
+      const real q = std::nearbyint(mu[k][j]);
+      if (q == 0) continue;
+      if (!(std::fabs(q) < static_cast<real>(cap))) return false;
+      const auto qi = static_cast<int64_t>(q);
+      for (int t = 0; t < 3; ++t) {
+        const wide next = u[t][k] - static_cast<wide>(qi) * u[t][j];
+        if (next > cap || next < -cap) return false;
+        u[t][k] = static_cast<int64_t>(next);
+      }
+      for (int t = 0; t < j; ++t) mu[k][t] -= q * mu[j][t];
+      mu[k][j] -= q;
+    }
+    if (bb[k] >= (real(0.99) - mu[k][k - 1] * mu[k][k - 1]) * bb[k - 1]) {
+      ++k;
+    } else {
+      for (int t = 0; t < 3; ++t) std::swap(u[t][k], u[t][k - 1]);
+      k = std::max(k - 1, 1);
+    }
+  }
+  return true;
+}
+
+// Floor and ceiling of n / d, d != 0.
+wide floor_div(wide n, wide d) {
+  wide q = n / d;
+  if (n % d != 0 && ((n < 0) != (d < 0))) --q;
+  return q;
+}
+wide ceil_div(wide n, wide d) { return -floor_div(-n, d); }
+
+// The search over a reduced basis. Its steps run to 62 bits, since a far ion
+// lies many short steps away, and every loop keeps to the steps that can
+// still give a 32-bit translation within the cutoff:
+//  - outer: the sphere in the frame of the reduced vectors, a ladder of
+//    ellipsoids (see scaled_vectors) that together hug the part of the
+//    sphere those translations reach, and the corners of the 32-bit box;
+//  - middle: the piece of the slab's disk that the box's bands leave, and
+//    the corners of the slab's cut through the box;
+//  - innermost: the chord, and the box exactly.
+// The loops run outer over the reduced vector farthest from the plane of the
+// other two, innermost along the shortest. The budget of empty steps only
+// guards against cells none of this was made for.
+class Reduced {
+ public:
+  Reduced(const Structure& s, const int64_t u[3][3], const real red[3][3], double rcut, real cond, real terms,
+          Sink& sink)
+      : s_(s), sink_(sink), rcut_(rcut), cond_(cond), terms_(terms) {
+    const real fv[3][3] = {{red[2][0], red[2][1], red[2][2]},
+                           {red[1][0], red[1][1], red[1][2]},
+                           {red[0][0], red[0][1], red[0][2]}};
+    real cr;
+    if (!make_frame(fv, f_, cr) || !(f_.a1 > 0) || !(f_.b2 > 0)) return;
+    // Weights from a sphere with a little room for the box to one of the
+    // box (or one side of it) with a little room for the sphere.
+    for (const real lambda : {real(1) / 64, real(1), real(64)}) {
+      for (int shape = 0; shape < 4; ++shape) {
+        real alpha[3], w[3][6];
+        for (int k = 0; k < 3; ++k) alpha[k] = shape == 3 ? lambda / 3 : k == shape ? lambda : 0;
+        Form& fm = forms_[nforms_];
+        real mu[3][3];
+        scaled_vectors(s.cell, rcut, u, alpha, w);
+        if (!orthogonalize(w, fm.ws, fm.bb, mu)) continue;
+        fm.weight = lambda;
+        ++nforms_;
+      }
+    }
+    if (nforms_ == 0) return;
+    // The inverse of u, through its cofactors (its determinant is +-1).
+    wide cof[3][3];
+    for (int k = 0; k < 3; ++k) {
+      for (int j = 0; j < 3; ++j) {
+        const int k1 = (k + 1) % 3, k2 = (k + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+        cof[k][j] = wide{u[k1][j1]} * u[k2][j2] - wide{u[k1][j2]} * u[k2][j1];
+      }
+    }
+    const wide det = u[0][0] * cof[0][0] + u[0][1] * cof[0][1] + u[0][2] * cof[0][2];
+    if (det != 1 && det != -1) return;
+    for (int l = 0; l < 3; ++l) {
+      const int j = 2 - l;  // reduced vector of loop l
+      len_[l] = length(fv[l]);
+      for (int k = 0; k < 3; ++k) {
+        uc_[l][k] = u[k][j];
+        vr_[l][k] = cof[k][j] * det;
+        if (vr_[l][k] >= cap || vr_[l][k] <= -cap) return;
+      }
+    }
+    ready_ = true;
+  }
+
+  bool ready() const { return ready_; }
+  // True when the search had to stop short of covering the sphere.
+  bool gave_up() const { return gave_up_; }
+
+  // False on overflow of the table or when the search gives up.
+  bool run() {
+    const real reach = std::min(static_cast<real>(rcut_), real(1.35e154));
+    const real t = sink_.threshold;
+    real vlen[3];
+    for (int k = 0; k < 3; ++k) vlen[k] = length(s_.cell[0][k], s_.cell[1][k], s_.cell[2][k]);
+    // The steps that keep some translation 32-bit, for each loop.
+    real most[3];
+    for (int l = 0; l < 3; ++l) {
+      most[l] = 0;
+      for (int k = 0; k < 3; ++k) most[l] += std::fabs(static_cast<real>(vr_[l][k])) * -lowest;
+    }
+    for (int i = 1; i <= s_.nat; ++i) {
+      real v[3], p[3], pos;
+      if (!offset(s_, i, v, pos)) continue;  // never qualifies under a finite cutoff
+      for (int j = 0; j < 3; ++j) p[j] = dot(f_.e[j], v);
+      const real off = std::sqrt(dot(v, v));
+      const real outer = reach + rounding_room(reach, cond_, terms_, off, pos);
+      // The rounding of the reduced vectors (summed in double-double) and of
+      // the frame over the steps that can reach the sphere.
+      real y[3];
+      y[0] = std::min((off + outer) / f_.a1, most[0]) + 2;
+      y[1] = std::min((off + outer + std::fabs(f_.a2) * y[0]) / f_.b2, most[1]) + 2;
+      y[2] = std::min((off + outer + std::fabs(f_.a3) * y[0] + std::fabs(f_.b3) * y[1]) / f_.c3, most[2]) + 2;
+      real err = real(0x1p-56) * (off + outer);
+      for (int l = 0; l < 3; ++l) {
+        real terms_l = 0;
+        for (int k = 0; k < 3; ++k) terms_l += std::fabs(static_cast<real>(uc_[l][k])) * vlen[k];
+        err += y[l] * (real(0x1p-98) * terms_l + real(0x1p-56) * len_[l]);
+      }
+      if (!std::isfinite(err)) return give_up();
+      radius_ = outer + err + real(1e-300);
+      inner_ = t - 4 * rounding_room(t, cond_, terms_, off, pos) - err;
+      // The ellipsoids: their centres in steps, and what is left of their
+      // bounds past the part of the target out of reach of every step.
+      real target[6] = {};
+      const real rc = static_cast<real>(rcut_);
+      for (int j = 0; j < 3; ++j) target[j] = -v[j] / rc;
+      const real q = radius_ / rc;
+      bool near = true;
+      for (int n = 0; n < nforms_ && near; ++n) {
+        Form& fm = forms_[n];
+        real perp[6];
+        for (int j = 0; j < 6; ++j) perp[j] = target[j];
+        for (int k = 2; k >= 0; --k) {
+          fm.centre[k] = dot6(target, fm.ws[k]) / fm.bb[k];
+          for (int j = 0; j < 6; ++j) perp[j] -= fm.centre[k] * fm.ws[k][j];
+        }
+        fm.scale = std::sqrt(dot6(target, target)) + 1;
+        const real away = std::max(real(0), std::sqrt(dot6(perp, perp)) - real(0x1p-48) * fm.scale);
+        fm.bound = (q * q + fm.weight) * (1 + real(0x1p-40)) + real(0x1p-40) - away * away;
+        near = fm.bound >= 0;
+      }
+      if (near && !ion(i, p)) return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr wide cap = wide{1} << 60;
+  static constexpr wide big = wide{1} << 62;
+
+  bool give_up() {
+    gave_up_ = true;
+    return false;
+  }
+
+  // Steps without an image: past a budget that grows with the images found
+  // the search gives up.
+  bool spend() { return ++work_ <= 4000000 + int64_t{100} * sink_.lig.nlig || give_up(); }
+
+  // The steps floor(lo) - 1 .. ceil(hi) + 1 within [blo, bhi]; false when
+  // none. Steps past 62 bits stop the search.
+  bool clip(real lo, real hi, wide blo, wide bhi, int64_t& ilo, int64_t& ihi) {
+    if (!(lo <= hi)) return false;
+    constexpr real limit = 0x1p100L;
+    const wide elo = static_cast<wide>(std::clamp(std::floor(lo) - 1, -limit, limit));
+    const wide ehi = static_cast<wide>(std::clamp(std::ceil(hi) + 1, -limit, limit));
+    const wide a = std::max(elo, blo), b = std::min(ehi, bhi);
+    if (a > b) return false;
+    if (a < -big || b > big) {
+      give_up();
+      return false;
+    }
+    ilo = static_cast<int64_t>(a);
+    ihi = static_cast<int64_t>(b);
+    return true;
+  }
+
+  // Range of v . x over the 32-bit box.
+  static void box_range(const wide* v, wide& lo, wide& hi) {
+    lo = hi = 0;
+    for (int k = 0; k < 3; ++k) {
+      lo += v[k] * (v[k] > 0 ? min32 : max32);
+      hi += v[k] * (v[k] > 0 ? max32 : min32);
+    }
+  }
+
+  // Range of the middle step over the cut of the 32-bit box where the outer
+  // step is y0, from the corners of the cut: points of the box's edges, two
+  // coordinates at their limits, the third solved for exactly.
+  bool middle_range(wide y0, wide& lo, wide& hi) const {
+    bool any = false;
+    for (int f = 0; f < 3; ++f) {
+      const wide d = vr_[0][f];
+      if (d == 0) continue;
+      const int g = (f + 1) % 3, h = (f + 2) % 3;
+      for (const wide xg : {min32, max32}) {
+        for (const wide xh : {min32, max32}) {
+          const wide n = y0 - vr_[0][g] * xg - vr_[0][h] * xh;
+          if (d > 0 ? (n < min32 * d || n > max32 * d) : (n < max32 * d || n > min32 * d)) continue;
+          const wide q = floor_div(n, d), r = n - q * d;
+          const wide whole = vr_[1][g] * xg + vr_[1][h] * xh + vr_[1][f] * q;
+          const real part = static_cast<real>(vr_[1][f]) * (static_cast<real>(r) / static_cast<real>(d));
+          const wide a = whole + static_cast<wide>(std::floor(part)) - 1;
+          const wide b = whole + static_cast<wide>(std::ceil(part)) + 1;
+          lo = any ? std::min(lo, a) : a;
+          hi = any ? std::max(hi, b) : b;
+          any = true;
+        }
+      }
+    }
+    return any;
+  }
+
+  // The innermost steps whose translations are 32-bit, exactly.
+  bool inner_range(wide y0, wide y1, wide& lo, wide& hi) const {
+    lo = -(wide{1} << 120);
+    hi = wide{1} << 120;
+    for (int k = 0; k < 3; ++k) {
+      const wide x = uc_[0][k] * y0 + uc_[1][k] * y1, c = uc_[2][k];
+      if (c == 0) {
+        if (x < min32 || x > max32) return false;
+      } else if (c > 0) {
+        lo = std::max(lo, ceil_div(min32 - x, c));
+        hi = std::min(hi, floor_div(max32 - x, c));
+      } else {
+        lo = std::max(lo, ceil_div(max32 - x, c));
+        hi = std::min(hi, floor_div(min32 - x, c));
+      }
+    }
+    return lo <= hi;
+  }
+
+  // The steps of the middle vector over which the slab's disk (radius w
+  // about the centre) meets the 32-bit box; false when it does not. The
+  // centre lies at steps (s0, t0) of the middle and innermost vectors, where
+  // the frame's coordinates q2, q3 of the slab's origin (summed from terms of
+  // sizes m2, m3) cancel. In the plane of the slab, about the centre, each
+  // coordinate of the box is a band; the disk and the bands cut out a convex
+  // piece, whose extreme points along b are the disk's own, the points where
+  // a band's edge crosses the circle, and the corners of the bands inside
+  // it. Every test leaves room for rounding, so the piece only grows.
+  bool slab_range(wide y0, real m2, real q2, real m3, real q3, real w, real& lo, real& hi) const {
+    const real s0 = -q2 / f_.b2, t0 = -(q3 + s0 * f_.b3) / f_.c3;
+    const real es = m2 / f_.b2, et = (m3 + std::fabs(s0 * f_.b3)) / f_.c3;  // sizes behind s0 and t0
+    struct Band {
+      real n[2], lo, hi, tol;  // lo <= n . p <= hi, n of unit length
+    } band[3];
+    int nb = 0;
+    for (int k = 0; k < 3; ++k) {
+      const real a = static_cast<real>(uc_[1][k]), b = static_cast<real>(uc_[2][k]);
+      const real x = static_cast<real>(uc_[0][k] * y0);
+      // Coordinate k at the centre, and its gradient in the plane.
+      const real mid = x + a * s0 + b * t0;
+      const real room = real(0x1p-56) * (std::fabs(x) + std::fabs(a) * es + std::fabs(b) * et) + 1;
+      const real g2 = a / f_.b2 - b * f_.b3 / (f_.b2 * f_.c3), g3 = b / f_.c3;
+      const real g = std::sqrt(g2 * g2 + g3 * g3);
+      if (!std::isfinite(mid) || !std::isfinite(g)) continue;  // no bound to be had
+      if (g == 0) {
+        if (lowest - room > mid || mid > highest + room) return false;
+        continue;
+      }
+      Band& bd = band[nb++];
+      bd.n[0] = g2 / g;
+      bd.n[1] = g3 / g;
+      bd.lo = (lowest - mid - room) / g;
+      bd.hi = (highest - mid + room) / g;
+      bd.tol = real(0x1p-50) * (std::fabs(bd.lo) + std::fabs(bd.hi) + w);
+    }
+    const real ww = w * w * (1 + real(0x1p-50)) + real(1e-300);
+    bool any = false;
+    real umin = 0, umax = 0;
+    auto consider = [&](real u, real v) {
+      if (!(u * u + v * v <= ww)) return;
+      for (int k = 0; k < nb; ++k) {
+        const real d = band[k].n[0] * u + band[k].n[1] * v;
+        if (!(band[k].lo - band[k].tol <= d && d <= band[k].hi + band[k].tol)) return;
+      }
+      umin = any ? std::min(umin, u) : u;
+      umax = any ? std::max(umax, u) : u;
+      any = true;
+    };
+    consider(-w, 0);
+    consider(w, 0);
+    for (int k = 0; k < nb; ++k) {
+      const Band& bk = band[k];
+      for (const real e : {bk.lo, bk.hi}) {
+        if (!(std::fabs(e) <= w)) continue;
+        const real h = std::sqrt((w - std::fabs(e)) * (w + std::fabs(e)));
+        consider(e * bk.n[0] - h * bk.n[1], e * bk.n[1] + h * bk.n[0]);
+        consider(e * bk.n[0] + h * bk.n[1], e * bk.n[1] - h * bk.n[0]);
+      }
+      for (int j = 0; j < k; ++j) {
+        const Band& bj = band[j];
+        const real det = bj.n[0] * bk.n[1] - bj.n[1] * bk.n[0];
+        if (!(std::fabs(det) > real(1e-12))) continue;  // parallel: their corners lie elsewhere
+        for (const real ej : {bj.lo, bj.hi}) {
+          for (const real ek : {bk.lo, bk.hi}) {
+            consider((ej * bk.n[1] - ek * bj.n[1]) / det, (bj.n[0] * ek - bk.n[0] * ej) / det);
+          }
+        }
+      }
+    }
+    if (!any) return false;
+    const real slack = real(0x1p-56) * es + real(0x1p-50) * w / f_.b2 + 1;
+    lo = s0 + umin / f_.b2 - slack;
+    hi = s0 + umax / f_.b2 + slack;
+    return true;
+  }
+
+  // The outer steps that every ellipsoid leaves.
+  bool outer_range(real& lo, real& hi) const {
+    for (int n = 0; n < nforms_; ++n) {
+      const Form& fm = forms_[n];
+      const real c = fm.centre[2];
+      const real eps = real(0x1p-52) * (fm.scale / std::sqrt(fm.bb[2]) + std::fabs(c) + 1);
+      const real h = std::sqrt(fm.bound / fm.bb[2]) + eps;
+      lo = std::max(lo, c - h);
+      hi = std::min(hi, c + h);
+    }
+    return lo <= hi;
+  }
+
+  bool visit(int i, int64_t y0, int64_t y1, int64_t y2) {
+    // The sink takes steps in the order of the reduced vectors.
+    return sink_.visit(y2, y1, y0, i);
+  }
+
+  bool ion(int i, const real p[3]) {
+    const real r = radius_;
+    wide blo, bhi;
+    box_range(vr_[0], blo, bhi);
+    real lo = (-r - p[0]) / f_.a1, hi = (r - p[0]) / f_.a1;
+    int64_t lo0, hi0;
+    if (!outer_range(lo, hi) || !clip(lo, hi, blo, bhi, lo0, hi0)) return !gave_up_;
+    for (int64_t y0 = lo0; y0 <= hi0; ++y0) {
+      if (!spend()) return false;
+      const real r0 = static_cast<real>(y0);
+      const real d1 = p[0] + r0 * f_.a1;
+      const real w = chord(r, d1);
+      const real base2 = p[1] + r0 * f_.a2;
+      if (w < 0 || !slab_range(y0, std::fabs(p[1]) + std::fabs(r0 * f_.a2), base2,
+                               std::fabs(p[2]) + std::fabs(r0 * f_.a3), p[2] + r0 * f_.a3, w, lo, hi) ||
+          !middle_range(y0, blo, bhi)) {
+        continue;
+      }
+      lo = std::max(lo, (-w - base2) / f_.b2);
+      hi = std::min(hi, (w - base2) / f_.b2);
+      int64_t lo1, hi1;
+      if (!clip(lo, hi, blo, bhi, lo1, hi1)) {
+        if (gave_up_) return false;
+        continue;
+      }
+      for (int64_t y1 = lo1; y1 <= hi1; ++y1) {
+        if (!spend()) return false;
+        const real r1 = static_cast<real>(y1);
+        const real d2 = base2 + r1 * f_.b2;
+        const real w3 = chord(w, d2);
+        if (w3 < 0 || !inner_range(y0, y1, blo, bhi)) continue;
+        const real base3 = p[2] + r0 * f_.a3 + r1 * f_.b3;
+        lo = (-w3 - base3) / f_.c3;
+        hi = (w3 - base3) / f_.c3;
+        int64_t lo2, hi2;
+        if (!clip(lo, hi, blo, bhi, lo2, hi2)) {
+          if (gave_up_) return false;
+          continue;
+        }
+        // Leave out the run of steps surely inside the lower threshold.
+        int64_t hole_lo = hi2 + 1, hole_hi = hi2;
+        const real h = chord(inner_, length(d1, d2, 0));
+        if (h > 0) {
+          const real a = std::ceil((-h - base3) / f_.c3) + 1, b = std::floor((h - base3) / f_.c3) - 1;
+          if (a <= b && a <= static_cast<real>(hi2) && b >= static_cast<real>(lo2)) {
+            hole_lo = std::max(lo2, static_cast<int64_t>(a));
+            hole_hi = std::min(hi2, static_cast<int64_t>(b));
+          }
+        }
+        for (int64_t y2 = lo2; y2 <= hi2; ++y2) {
+          if (y2 == hole_lo) {
+            y2 = hole_hi;
+            continue;
+          }
+          const int32_t before = sink_.lig.nlig;
+          if (!visit(i, y0, y1, y2)) return false;
+          if (sink_.lig.nlig == before && !spend()) return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  const Structure& s_;
+  Sink& sink_;
+  double rcut_;
+  real cond_, terms_;
+  Frame f_{};
+  real len_[3] = {};
+  wide uc_[3][3] = {};  // loop l's reduced vector in cell vectors
+  wide vr_[3][3] = {};  // loop l's step from a translation
+  bool ready_ = false, gave_up_ = false;
+  int64_t work_ = 0;
+  real radius_ = 0, inner_ = 0;
+  struct Form {
+    real ws[3][6], bb[3];          // the reduced vectors under it, orthogonalized
+    real weight;                   // sum of its alpha
+    real centre[3], scale, bound;  // for the ion searched
+  };
+  Form forms_[12] = {};
+  int nforms_ = 0;
+};
 
 // Puts the entries in ascending (i1, i2, i3, ion) order.
 void reorder(Ligands& lig) {
@@ -917,31 +1324,28 @@ bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& l
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) big = big || !(std::fabs(s.cell[j][i]) < 1e290);
   }
-  if (!big && reduce_basis(s.cell, u)) {
+  if (!big && std::isfinite(rcut) && reduce_basis(s.cell, rcut, u)) {
     real red[3][3];
     reduced_vectors(s.cell, u, red);
-    Frame fr;
-    real cr;
     // Only a basis much nearer the shortest vectors is worth the ordering
     // afterwards (the product of the lengths at least halves: same volume);
     // an unchanged basis never is.
     const real before = length(vec[0]) * length(vec[1]) * length(vec[2]);
     const real after = length(red[0]) * length(red[1]) * length(red[2]);
-    if (2 * after <= before && make_frame(red, fr, cr)) {
-      // Only while the sphere's steps in the reduced basis stay well inside
-      // 32 bits, and the translations beyond 32 bits it meets stay few;
-      // otherwise the cell's own basis, whose limits the search knows.
+    if (2 * after <= before) {
       Sink reduced{s, rcut, sink.threshold, lig, u};
-      Bounded search(s, red, rcut, fr, cond, terms, reduced, true);
-      const bool ok = search.run();
-      if (!search.clipped() && !reduced.gave_up) {
-        if (ok) reorder(lig);
-        return ok;
+      Reduced search(s, u, red, rcut, cond, terms, reduced);
+      if (search.ready()) {
+        const bool ok = search.run();
+        if (!search.gave_up()) {
+          if (ok) reorder(lig);
+          return ok;
+        }
+        lig.nlig = 0;
       }
-      lig.nlig = 0;
     }
   }
-  Bounded search(s, vec, rcut, f, cond, terms, sink, false);
+  Bounded search(s, vec, rcut, f, cond, terms, sink);
   return search.run();
 }
 
