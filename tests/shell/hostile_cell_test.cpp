@@ -67,6 +67,27 @@ const Case cases[] = {
      "$cell\n  10.65843754 0 0\n  0 10.65843754 0\n  3292187000 0 10.65843754\n$coor\n"
      "N 5.329218768 0 5.329218768\nNa 5.32921876 0 0\nNa 5.329218768 5.329218768 0\nCl 5.329218768 0 0\n$end\n",
      "12", nullptr},
+    // Degenerate cells whose reduced steps leave 32 bits: a far ion in a
+    // lattice of 1e-9 Bohr^3 cells, a vector 1e-13 Bohr out of the plane of
+    // the others, two and three vectors nearly dependent under a large cutoff.
+    {"a nearly along b, far ion, small cutoff",
+     "$cell\n  0 87680 1e-11\n  0 10.65843754 0\n  10.65843754 0 0\n$coor\n"
+     "Na 0 3292187680 1e-11\nCl 0 10.65843754 0\n$end\n",
+     "0.01", nullptr},
+    {"a 1e-13 Bohr out of the plane of b and c",
+     "$cell\n  10.65843754 0 1e-13\n  5.329218768 5.329218768 0\n  5.329218768 0 0\n$coor\nmg 0 0 0\n$end\n", "6",
+     nullptr},
+    {"a and c nearly dependent, large cutoff",
+     "$cell\n  31.616720378578677 8.4304307389846258 -3.511811101\n  -4.599982 -2.553956269 2.7232664518537995\n"
+     "  30.288189619811956 5.038994123 1.6977396676168066\n$coor\nCl -1.971608 8.7395921667409233 -4.6278902009296381\n"
+     "Na 262.255280 802.45892047607822 2244.19058975084\nO -2.151256122 -5.952753 9.171327\n$end\n",
+     "1e5", nullptr},
+    {"three long vectors nearly dependent, large cutoff",
+     "$cell\n  10577607136.66688 3.218318613 3.525869\n  -8505690617 -6.350314858 -2.835230206\n"
+     "  3264947857.049984 -4.143937138 1.088316\n$coor\nMg 0.000000 0 0.000000\n"
+     "Mg 12490816.874959 -4657776.669573 -11617279.15376614\nNa -7.331200 6.095229412 -2.731016\n"
+     "O 1801.056202000972 7277.683748 4185.406830\n$end\n",
+     "1e5", nullptr},
 };
 
 Result run_file(const TempDir& dir, const std::string& file, const char* rcut) {
@@ -81,7 +102,7 @@ TEST(HostileCell, EveryRunEndsWithItsReport) {
     TempDir dir;
     const Result r = run_file(dir, c.file, c.rcut);
     ASSERT_FALSE(r.timed_out) << c.name;
-    // The nearly dependent cell holds more than 50000 images within the cutoff.
+    // The nearly dependent cells hold more than 50000 images within the cutoff.
     const bool overflow = r.out.find("this cutoff leads to more than") != std::string::npos;
     EXPECT_EQ(r.status, overflow ? 1 : 0) << c.name << "\n" << r.out << r.err;
     if (overflow) continue;
