@@ -715,32 +715,34 @@ bool orthogonalize(const real w[3][6], real ws[3][6], real bb[3], real mu[3][3])
 
 // LLL reduction of the cell's vectors under the metric of the search, with
 // the integer transformation u[k][j] (coefficient of cell vector k in
-// reduced vector j). False when it does not settle or a coefficient grows
-// past 2^52 (beyond which the reduced vectors could not be summed exactly).
-bool reduce_basis(const double cell[3][3], double rcut, int64_t u[3][3]) {
+// reduced vector j). Where a coefficient would grow past 2^52 (beyond which
+// the reduced vectors could not be summed exactly), or the steps do not
+// settle, it stops with the basis reduced so far: any such basis is a basis
+// of the lattice, only a less useful one.
+void reduce_basis(const double cell[3][3], double rcut, int64_t u[3][3]) {
   constexpr int64_t cap = int64_t{1} << 52;
   for (int k = 0; k < 3; ++k) {
     for (int j = 0; j < 3; ++j) u[k][j] = k == j;
   }
   int k = 1;
-  for (int iter = 0; k < 3; ++iter) {
-    if (iter > 1000) return false;
+  for (int iter = 0; k < 3 && iter <= 1000; ++iter) {
     // The vectors are summed afresh from u each time, so that rounding does
     // not pile up over the steps.
     real w[3][6], ws[3][6], bb[3], mu[3][3];
     const real third[3] = {real(1) / 3, real(1) / 3, real(1) / 3};
     scaled_vectors(cell, rcut, u, third, w);
-    if (!orthogonalize(w, ws, bb, mu)) return false;
+    if (!orthogonalize(w, ws, bb, mu)) return;
     for (int j = k - 1; j >= 0; --j) {
       const real q = std::nearbyint(mu[k][j]);
       if (q == 0) continue;
-      if (!(std::fabs(q) < static_cast<real>(cap))) return false;
+      if (!(std::fabs(q) < static_cast<real>(cap))) return;
       const auto qi = static_cast<int64_t>(q);
+      wide next[3];
       for (int t = 0; t < 3; ++t) {
-        const wide next = u[t][k] - static_cast<wide>(qi) * u[t][j];
-        if (next > cap || next < -cap) return false;
-        u[t][k] = static_cast<int64_t>(next);
+        next[t] = u[t][k] - static_cast<wide>(qi) * u[t][j];
+        if (next[t] > cap || next[t] < -cap) return;
       }
+      for (int t = 0; t < 3; ++t) u[t][k] = static_cast<int64_t>(next[t]);
       for (int t = 0; t < j; ++t) mu[k][t] -= q * mu[j][t];
       mu[k][j] -= q;
     }
@@ -751,7 +753,6 @@ bool reduce_basis(const double cell[3][3], double rcut, int64_t u[3][3]) {
       k = std::max(k - 1, 1);
     }
   }
-  return true;
 }
 
 // Floor and ceiling of n / d, d != 0.
@@ -1324,7 +1325,8 @@ bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& l
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) big = big || !(std::fabs(s.cell[j][i]) < 1e290);
   }
-  if (!big && std::isfinite(rcut) && reduce_basis(s.cell, rcut, u)) {
+  if (!big && std::isfinite(rcut)) {
+    reduce_basis(s.cell, rcut, u);
     real red[3][3];
     reduced_vectors(s.cell, u, red);
     // Only a basis much nearer the shortest vectors is worth the ordering

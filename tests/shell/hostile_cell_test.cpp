@@ -88,6 +88,12 @@ const Case cases[] = {
      "Mg 12490816.874959 -4657776.669573 -11617279.15376614\nNa -7.331200 6.095229412 -2.731016\n"
      "O 1801.056202000972 7277.683748 4185.406830\n$end\n",
      "1e5", nullptr},
+    // Reducing c against a takes a coefficient of 3e7, reducing b past 2^52:
+    // the search must take the basis as far as it could be reduced.
+    {"b 2e15 Bohr long, c nearly 3e7 times a",
+     "$cell\n  10.65843754 0 0\n  0 10.632921218 2180000000007680\n  292000000 0.005863754 0.00000001\n$coor\n"
+     "Na 2187680 5.3292187680 5.3292187680\n$end\n",
+     "8", nullptr},
 };
 
 Result run_file(const TempDir& dir, const std::string& file, const char* rcut) {
