@@ -112,14 +112,17 @@ struct Sink {
 // distance `limit`, for an ion `off` from ion 1 with positions of sizes
 // adding up to `pos`: the terms of an offset outgrow it by as much as a and
 // b lean into the planes below them (`cond`, but never past the bound
-// `terms`), and the positions add their own rounding. It is followed up to
+// `terms`), and the positions add their own rounding. Each component of the
+// exact test rounds at most seven times, each time by at most 2^-53 of the
+// terms it sums, so 1e-14 of them leaves room several times over. It is
+// followed up to
 // 1e-7 of the distance only: beyond that (positions some 1e8 times the
 // cutoff from the origin, or terms that cancel to one part in 1e8) rounding
 // alone decides, and following it would mean walking every 32-bit
 // translation.
 long double rounding_room(long double limit, long double cond, long double terms, long double off, long double pos) {
   const long double lean = 1e-14L * std::min(cond * (limit + off), terms + limit + off);
-  const long double own = 1e-13L * (limit + pos + off);
+  const long double own = 1e-14L * (limit + pos + off);
   return std::min(lean + own, 1e-7L * (limit + off));
 }
 
@@ -674,19 +677,19 @@ void reduced_vectors(const double cell[3][3], const int64_t u[3][3], real vec[3]
   }
 }
 
-// The reduced vectors under a metric of the search: lengths in units of the
-// cutoff, and a part that grows with the steps, weighted by alpha. Any image
-// within the cutoff whose translation x is 32-bit has
-//   |offset|^2 / rcut^2 + sum_k alpha_k x_k^2 / 2^62 <= 1 + sum_k alpha_k,
-// so such an ellipsoid holds every image the search looks for, and a basis
-// reduced under one is short both in space and in steps.
-void scaled_vectors(const double cell[3][3], double rcut, const int64_t u[3][3], const real alpha[3], real w[3][6]) {
+// The reduced vectors under the metric of the search: lengths in units of
+// the cutoff, and a part that grows with the steps. Any image within the
+// cutoff whose translation x is 32-bit has |offset|^2 / rcut^2 +
+// |x|^2 / (3 2^62) <= 2, so a basis reduced under it is short both in space
+// and in steps.
+void scaled_vectors(const double cell[3][3], double rcut, const int64_t u[3][3], real w[3][6]) {
   real red[3][3];
   reduced_vectors(cell, u, red);
+  const real s = 1 / (std::sqrt(real(3)) * -lowest);
   for (int k = 0; k < 3; ++k) {
     for (int j = 0; j < 3; ++j) {
       w[k][j] = red[k][j] / static_cast<real>(rcut);
-      w[k][3 + j] = std::sqrt(alpha[j]) / -lowest * static_cast<real>(u[j][k]);
+      w[k][3 + j] = s * static_cast<real>(u[j][k]);
     }
   }
 }
@@ -729,8 +732,7 @@ void reduce_basis(const double cell[3][3], double rcut, int64_t u[3][3]) {
     // The vectors are summed afresh from u each time, so that rounding does
     // not pile up over the steps.
     real w[3][6], ws[3][6], bb[3], mu[3][3];
-    const real third[3] = {real(1) / 3, real(1) / 3, real(1) / 3};
-    scaled_vectors(cell, rcut, u, third, w);
+    scaled_vectors(cell, rcut, u, w);
     if (!orthogonalize(w, ws, bb, mu)) return;
     for (int j = k - 1; j >= 0; --j) {
       const real q = std::nearbyint(mu[k][j]);
@@ -766,11 +768,10 @@ wide ceil_div(wide n, wide d) { return -floor_div(-n, d); }
 // The search over a reduced basis. Its steps run to 62 bits, since a far ion
 // lies many short steps away, and every loop keeps to the steps that can
 // still give a 32-bit translation within the cutoff:
-//  - outer: the sphere in the frame of the reduced vectors, a ladder of
-//    ellipsoids (see scaled_vectors) that together hug the part of the
-//    sphere those translations reach, and the corners of the 32-bit box;
-//  - middle: the piece of the slab's disk that the box's bands leave, and
-//    the corners of the slab's cut through the box;
+//  - outer: the piece that the 32-bit box cuts out of the sphere, in the
+//    frame of the reduced vectors, and the corners of the box;
+//  - middle: the piece that the box cuts out of the slab's disk, and the
+//    corners of the slab's cut through the box;
 //  - innermost: the chord, and the box exactly.
 // The loops run outer over the reduced vector farthest from the plane of the
 // other two, innermost along the shortest. The budget of empty steps only
@@ -785,21 +786,6 @@ class Reduced {
                            {red[0][0], red[0][1], red[0][2]}};
     real cr;
     if (!make_frame(fv, f_, cr) || !(f_.a1 > 0) || !(f_.b2 > 0)) return;
-    // Weights from a sphere with a little room for the box to one of the
-    // box (or one side of it) with a little room for the sphere.
-    for (const real lambda : {real(1) / 64, real(1), real(64)}) {
-      for (int shape = 0; shape < 4; ++shape) {
-        real alpha[3], w[3][6];
-        for (int k = 0; k < 3; ++k) alpha[k] = shape == 3 ? lambda / 3 : k == shape ? lambda : 0;
-        Form& fm = forms_[nforms_];
-        real mu[3][3];
-        scaled_vectors(s.cell, rcut, u, alpha, w);
-        if (!orthogonalize(w, fm.ws, fm.bb, mu)) continue;
-        fm.weight = lambda;
-        ++nforms_;
-      }
-    }
-    if (nforms_ == 0) return;
     // The inverse of u, through its cofactors (its determinant is +-1).
     wide cof[3][3];
     for (int k = 0; k < 3; ++k) {
@@ -859,27 +845,7 @@ class Reduced {
       if (!std::isfinite(err)) return give_up();
       radius_ = outer + err + real(1e-300);
       inner_ = t - 4 * rounding_room(t, cond_, terms_, off, pos) - err;
-      // The ellipsoids: their centres in steps, and what is left of their
-      // bounds past the part of the target out of reach of every step.
-      real target[6] = {};
-      const real rc = static_cast<real>(rcut_);
-      for (int j = 0; j < 3; ++j) target[j] = -v[j] / rc;
-      const real q = radius_ / rc;
-      bool near = true;
-      for (int n = 0; n < nforms_ && near; ++n) {
-        Form& fm = forms_[n];
-        real perp[6];
-        for (int j = 0; j < 6; ++j) perp[j] = target[j];
-        for (int k = 2; k >= 0; --k) {
-          fm.centre[k] = dot6(target, fm.ws[k]) / fm.bb[k];
-          for (int j = 0; j < 6; ++j) perp[j] -= fm.centre[k] * fm.ws[k][j];
-        }
-        fm.scale = std::sqrt(dot6(target, target)) + 1;
-        const real away = std::max(real(0), std::sqrt(dot6(perp, perp)) - real(0x1p-48) * fm.scale);
-        fm.bound = (q * q + fm.weight) * (1 + real(0x1p-40)) + real(0x1p-40) - away * away;
-        near = fm.bound >= 0;
-      }
-      if (near && !ion(i, p)) return false;
+      if (!ion(i, p)) return false;
     }
     return true;
   }
@@ -970,49 +936,195 @@ class Reduced {
     return lo <= hi;
   }
 
-  // The steps of the middle vector over which the slab's disk (radius w
-  // about the centre) meets the 32-bit box; false when it does not. The
-  // centre lies at steps (s0, t0) of the middle and innermost vectors, where
-  // the frame's coordinates q2, q3 of the slab's origin (summed from terms of
-  // sizes m2, m3) cancel. In the plane of the slab, about the centre, each
-  // coordinate of the box is a band; the disk and the bands cut out a convex
-  // piece, whose extreme points along b are the disk's own, the points where
-  // a band's edge crosses the circle, and the corners of the bands inside
-  // it. Every test leaves room for rounding, so the piece only grows.
-  bool slab_range(wide y0, real m2, real q2, real m3, real q3, real w, real& lo, real& hi) const {
-    const real s0 = -q2 / f_.b2, t0 = -(q3 + s0 * f_.b3) / f_.c3;
-    const real es = m2 / f_.b2, et = (m3 + std::fabs(s0 * f_.b3)) / f_.c3;  // sizes behind s0 and t0
-    struct Band {
-      real n[2], lo, hi, tol;  // lo <= n . p <= hi, n of unit length
-    } band[3];
+  // Where the sphere's centre falls in slab y0: steps (s0, t0) of the middle
+  // and innermost vectors, and the sizes (es, et) of the terms behind them.
+  struct Foot {
+    real s0, t0, es, et;
+  };
+  Foot foot(const real p[3], real r0) const {
+    const real q2 = p[1] + r0 * f_.a2, q3 = p[2] + r0 * f_.a3;
+    Foot ft;
+    ft.s0 = -q2 / f_.b2;
+    ft.t0 = -(q3 + ft.s0 * f_.b3) / f_.c3;
+    ft.es = (std::fabs(p[1]) + std::fabs(r0 * f_.a2)) / f_.b2;
+    ft.et = (std::fabs(p[2]) + std::fabs(r0 * f_.a3) + std::fabs(ft.s0 * f_.b3)) / f_.c3;
+    return ft;
+  }
+
+  // Box coordinate k at the foot in slab y0, and the room for its rounding.
+  real coordinate(int k, wide y0, const Foot& ft, real& room) const {
+    const real a = static_cast<real>(uc_[1][k]), b = static_cast<real>(uc_[2][k]);
+    const real x = static_cast<real>(uc_[0][k] * y0);
+    room = real(0x1p-56) * (std::fabs(x) + std::fabs(a) * ft.es + std::fabs(b) * ft.et) + 1;
+    return x + a * ft.s0 + b * ft.t0;
+  }
+
+  // How fast box coordinate k changes per Bohr along the frame's axes, and
+  // the sizes of the terms behind each rate.
+  void gradient(int k, real g[3], real size[3]) const {
+    const real u0 = static_cast<real>(uc_[0][k]), u1 = static_cast<real>(uc_[1][k]),
+               u2 = static_cast<real>(uc_[2][k]);
+    const real t0 = u0 / f_.a1, t1 = u1 * f_.a2 / (f_.a1 * f_.b2), t2 = u2 * f_.a3 / (f_.a1 * f_.c3),
+               t3 = u2 * f_.b3 * f_.a2 / (f_.a1 * f_.b2 * f_.c3);
+    g[0] = t0 - t1 - t2 + t3;
+    size[0] = std::fabs(t0) + std::fabs(t1) + std::fabs(t2) + std::fabs(t3);
+    const real v1 = u1 / f_.b2, v2 = u2 * f_.b3 / (f_.b2 * f_.c3);
+    g[1] = v1 - v2;
+    size[1] = std::fabs(v1) + std::fabs(v2);
+    g[2] = u2 / f_.c3;
+    size[2] = std::fabs(g[2]);
+  }
+
+  // A coordinate of the box as a band lo <= n . d <= hi about the centre
+  // (n of unit length), with room for rounding in its tests.
+  struct Band {
+    real n[3], lo, hi, tol;
+  };
+
+  // The box's bands over the frame's axes from `first` on (0: space, 1: the
+  // plane of a slab), taken at the foot in slab y0, which lies `from` along
+  // the outer axis from the centre, for distances up to r. Returns how many,
+  // or -1 when a coordinate that does not vary there lies outside the box.
+  int bands(int first, wide y0, const Foot& ft, real from, real r, Band band[3]) const {
     int nb = 0;
     for (int k = 0; k < 3; ++k) {
-      const real a = static_cast<real>(uc_[1][k]), b = static_cast<real>(uc_[2][k]);
-      const real x = static_cast<real>(uc_[0][k] * y0);
-      // Coordinate k at the centre, and its gradient in the plane.
-      const real mid = x + a * s0 + b * t0;
-      const real room = real(0x1p-56) * (std::fabs(x) + std::fabs(a) * es + std::fabs(b) * et) + 1;
-      const real g2 = a / f_.b2 - b * f_.b3 / (f_.b2 * f_.c3), g3 = b / f_.c3;
-      const real g = std::sqrt(g2 * g2 + g3 * g3);
-      if (!std::isfinite(mid) || !std::isfinite(g)) continue;  // no bound to be had
-      if (g == 0) {
-        if (lowest - room > mid || mid > highest + room) return false;
+      real g[3], size[3], room;
+      gradient(k, g, size);
+      const real mid = coordinate(k, y0, ft, room) - g[0] * from;  // coordinate k at the centre
+      for (int j = 0; j < first; ++j) g[j] = size[j] = 0;
+      const real norm = length(g);
+      room += real(0x1p-56) * (r + std::fabs(from)) * (size[0] + size[1] + size[2]);
+      if (!std::isfinite(mid) || !std::isfinite(norm) || !std::isfinite(room)) continue;  // no bound to be had
+      if (norm == 0) {
+        if (lowest - room > mid || mid > highest + room) return -1;
         continue;
       }
       Band& bd = band[nb++];
-      bd.n[0] = g2 / g;
-      bd.n[1] = g3 / g;
-      bd.lo = (lowest - mid - room) / g;
-      bd.hi = (highest - mid + room) / g;
-      bd.tol = real(0x1p-50) * (std::fabs(bd.lo) + std::fabs(bd.hi) + w);
+      for (int j = 0; j < 3; ++j) bd.n[j] = g[j] / norm;
+      bd.lo = (lowest - mid - room) / norm;
+      bd.hi = (highest - mid + room) / norm;
+      bd.tol = real(0x1p-40) * (std::fabs(bd.lo) + std::fabs(bd.hi) + r);
     }
+    return nb;
+  }
+
+  // Narrows the outer steps lo..hi to those whose slabs meet the piece that
+  // the box cuts out of the sphere (radius r about the centre, the origin of
+  // the frame); false when the piece is empty. Each coordinate of the box is
+  // a band in space; the extreme points of the piece along the outer axis
+  // are the sphere's own, the extremes of a band edge's disk, the ends of
+  // two edges' common line within the sphere, and the corners of three
+  // bands inside it. Every test leaves room for rounding, so the piece only
+  // grows.
+  bool outer_box(const real p[3], real r, real& lo, real& hi) const {
+    // The coordinates are taken at the foot of the slab nearest the centre,
+    // among those of lo..hi within 62 bits.
+    constexpr real most = 0x1p62L;
+    const real near = std::clamp(std::nearbyint(-p[0] / f_.a1), std::ceil(std::max(lo, -most)),
+                                 std::floor(std::min(hi, most)));
+    const int64_t yc = static_cast<int64_t>(near);
+    const real from = p[0] + near * f_.a1;  // the foot's place on the outer axis
+    Band band[3];
+    const int nb = bands(0, yc, foot(p, near), from, r, band);
+    if (nb < 0) return false;
+    const real rr = r * r * (1 + real(0x1p-40)) + real(1e-300);
+    bool any = false;
+    real dmin = 0, dmax = 0;
+    auto consider = [&](real x, real y, real z) {
+      if (!(x * x + y * y + z * z <= rr)) return;
+      for (int k = 0; k < nb; ++k) {
+        const real v = band[k].n[0] * x + band[k].n[1] * y + band[k].n[2] * z;
+        if (!(band[k].lo - band[k].tol <= v && v <= band[k].hi + band[k].tol)) return;
+      }
+      dmin = any ? std::min(dmin, x) : x;
+      dmax = any ? std::max(dmax, x) : x;
+      any = true;
+    };
+    consider(-r, 0, 0);
+    consider(r, 0, 0);
+    for (int k = 0; k < nb; ++k) {
+      const real* n = band[k].n;
+      for (const real e : {band[k].lo, band[k].hi}) {
+        if (!(std::fabs(e) <= r)) continue;
+        // The edge's disk about e n, radius rho: its extremes lie along the
+        // outer axis's part within the plane (its centre stands for a disk
+        // square to the axis).
+        const real rho = std::sqrt((r - std::fabs(e)) * (r + std::fabs(e)));
+        const real t[3] = {1 - n[0] * n[0], -n[0] * n[1], -n[0] * n[2]};
+        const real tn = length(t);
+        consider(e * n[0], e * n[1], e * n[2]);
+        if (tn > 0) {
+          for (const real sign : {real(-1), real(1)}) {
+            const real w = sign * rho / tn;
+            consider(e * n[0] + w * t[0], e * n[1] + w * t[1], e * n[2] + w * t[2]);
+          }
+        }
+      }
+    }
+    for (int k = 0; k < nb; ++k) {
+      for (int j = 0; j < k; ++j) {
+        const real *nj = band[j].n, *nk = band[k].n;
+        const real m[3] = {nj[1] * nk[2] - nj[2] * nk[1], nj[2] * nk[0] - nj[0] * nk[2], nj[0] * nk[1] - nj[1] * nk[0]};
+        const real mm = dot(m, m);
+        if (!(mm > real(1e-24))) continue;  // parallel: their corners lie elsewhere
+        const real c = dot(nj, nk), ml = std::sqrt(mm);
+        for (const real ej : {band[j].lo, band[j].hi}) {
+          for (const real ek : {band[k].lo, band[k].hi}) {
+            // The common line's point nearest the centre, and its ends
+            // within the sphere.
+            const real al = (ej - c * ek) / mm, be = (ek - c * ej) / mm;
+            const real q[3] = {al * nj[0] + be * nk[0], al * nj[1] + be * nk[1], al * nj[2] + be * nk[2]};
+            const real left = r * r - dot(q, q);
+            if (!(left >= 0)) continue;
+            const real h = std::sqrt(left) / ml;
+            consider(q[0] - h * m[0], q[1] - h * m[1], q[2] - h * m[2]);
+            consider(q[0] + h * m[0], q[1] + h * m[1], q[2] + h * m[2]);
+          }
+        }
+      }
+    }
+    if (nb == 3) {
+      const real *n0 = band[0].n, *n1 = band[1].n, *n2 = band[2].n;
+      const real c12[3] = {n1[1] * n2[2] - n1[2] * n2[1], n1[2] * n2[0] - n1[0] * n2[2], n1[0] * n2[1] - n1[1] * n2[0]};
+      const real c20[3] = {n2[1] * n0[2] - n2[2] * n0[1], n2[2] * n0[0] - n2[0] * n0[2], n2[0] * n0[1] - n2[1] * n0[0]};
+      const real c01[3] = {n0[1] * n1[2] - n0[2] * n1[1], n0[2] * n1[0] - n0[0] * n1[2], n0[0] * n1[1] - n0[1] * n1[0]};
+      const real det = dot(n0, c12);
+      if (std::fabs(det) > real(1e-12)) {
+        for (const real e0 : {band[0].lo, band[0].hi}) {
+          for (const real e1 : {band[1].lo, band[1].hi}) {
+            for (const real e2 : {band[2].lo, band[2].hi}) {
+              real d[3];
+              for (int j = 0; j < 3; ++j) d[j] = (e0 * c12[j] + e1 * c20[j] + e2 * c01[j]) / det;
+              consider(d[0], d[1], d[2]);
+            }
+          }
+        }
+      }
+    }
+    if (!any) return false;
+    lo = std::max(lo, (dmin - p[0]) / f_.a1 - 1);
+    hi = std::min(hi, (dmax - p[0]) / f_.a1 + 1);
+    return lo <= hi;
+  }
+
+  // The steps of the middle vector over which the slab's disk (radius w
+  // about the centre's foot) meets the 32-bit box; false when it does not.
+  // In the plane of the slab, about the foot, each coordinate of the box is
+  // a band; the disk and the bands cut out a convex piece, whose extreme
+  // points along b are the disk's own, the points where a band's edge
+  // crosses the circle, and the corners of the bands inside it. Every test
+  // leaves room for rounding, so the piece only grows.
+  bool slab_range(wide y0, const Foot& ft, real w, real& lo, real& hi) const {
+    Band band[3];
+    const int nb = bands(1, y0, ft, 0, w, band);
+    if (nb < 0) return false;
     const real ww = w * w * (1 + real(0x1p-50)) + real(1e-300);
     bool any = false;
     real umin = 0, umax = 0;
     auto consider = [&](real u, real v) {
       if (!(u * u + v * v <= ww)) return;
       for (int k = 0; k < nb; ++k) {
-        const real d = band[k].n[0] * u + band[k].n[1] * v;
+        const real d = band[k].n[1] * u + band[k].n[2] * v;
         if (!(band[k].lo - band[k].tol <= d && d <= band[k].hi + band[k].tol)) return;
       }
       umin = any ? std::min(umin, u) : u;
@@ -1026,38 +1138,25 @@ class Reduced {
       for (const real e : {bk.lo, bk.hi}) {
         if (!(std::fabs(e) <= w)) continue;
         const real h = std::sqrt((w - std::fabs(e)) * (w + std::fabs(e)));
-        consider(e * bk.n[0] - h * bk.n[1], e * bk.n[1] + h * bk.n[0]);
-        consider(e * bk.n[0] + h * bk.n[1], e * bk.n[1] - h * bk.n[0]);
+        consider(e * bk.n[1] - h * bk.n[2], e * bk.n[2] + h * bk.n[1]);
+        consider(e * bk.n[1] + h * bk.n[2], e * bk.n[2] - h * bk.n[1]);
       }
       for (int j = 0; j < k; ++j) {
         const Band& bj = band[j];
-        const real det = bj.n[0] * bk.n[1] - bj.n[1] * bk.n[0];
+        const real det = bj.n[1] * bk.n[2] - bj.n[2] * bk.n[1];
         if (!(std::fabs(det) > real(1e-12))) continue;  // parallel: their corners lie elsewhere
         for (const real ej : {bj.lo, bj.hi}) {
           for (const real ek : {bk.lo, bk.hi}) {
-            consider((ej * bk.n[1] - ek * bj.n[1]) / det, (bj.n[0] * ek - bk.n[0] * ej) / det);
+            consider((ej * bk.n[2] - ek * bj.n[2]) / det, (bj.n[1] * ek - bk.n[1] * ej) / det);
           }
         }
       }
     }
     if (!any) return false;
-    const real slack = real(0x1p-56) * es + real(0x1p-50) * w / f_.b2 + 1;
-    lo = s0 + umin / f_.b2 - slack;
-    hi = s0 + umax / f_.b2 + slack;
+    const real slack = real(0x1p-56) * ft.es + real(0x1p-50) * w / f_.b2 + 1;
+    lo = ft.s0 + umin / f_.b2 - slack;
+    hi = ft.s0 + umax / f_.b2 + slack;
     return true;
-  }
-
-  // The outer steps that every ellipsoid leaves.
-  bool outer_range(real& lo, real& hi) const {
-    for (int n = 0; n < nforms_; ++n) {
-      const Form& fm = forms_[n];
-      const real c = fm.centre[2];
-      const real eps = real(0x1p-52) * (fm.scale / std::sqrt(fm.bb[2]) + std::fabs(c) + 1);
-      const real h = std::sqrt(fm.bound / fm.bb[2]) + eps;
-      lo = std::max(lo, c - h);
-      hi = std::min(hi, c + h);
-    }
-    return lo <= hi;
   }
 
   bool visit(int i, int64_t y0, int64_t y1, int64_t y2) {
@@ -1070,17 +1169,17 @@ class Reduced {
     wide blo, bhi;
     box_range(vr_[0], blo, bhi);
     real lo = (-r - p[0]) / f_.a1, hi = (r - p[0]) / f_.a1;
+    if (!(lo <= hi)) return true;
+    if (!(std::ceil(lo) <= static_cast<real>(big) && std::floor(hi) >= -static_cast<real>(big))) return give_up();
     int64_t lo0, hi0;
-    if (!outer_range(lo, hi) || !clip(lo, hi, blo, bhi, lo0, hi0)) return !gave_up_;
+    if (!outer_box(p, r, lo, hi) || !clip(lo, hi, blo, bhi, lo0, hi0)) return !gave_up_;
     for (int64_t y0 = lo0; y0 <= hi0; ++y0) {
       if (!spend()) return false;
       const real r0 = static_cast<real>(y0);
       const real d1 = p[0] + r0 * f_.a1;
       const real w = chord(r, d1);
       const real base2 = p[1] + r0 * f_.a2;
-      if (w < 0 || !slab_range(y0, std::fabs(p[1]) + std::fabs(r0 * f_.a2), base2,
-                               std::fabs(p[2]) + std::fabs(r0 * f_.a3), p[2] + r0 * f_.a3, w, lo, hi) ||
-          !middle_range(y0, blo, bhi)) {
+      if (w < 0 || !slab_range(y0, foot(p, r0), w, lo, hi) || !middle_range(y0, blo, bhi)) {
         continue;
       }
       lo = std::max(lo, (-w - base2) / f_.b2);
@@ -1139,13 +1238,6 @@ class Reduced {
   bool ready_ = false, gave_up_ = false;
   int64_t work_ = 0;
   real radius_ = 0, inner_ = 0;
-  struct Form {
-    real ws[3][6], bb[3];          // the reduced vectors under it, orthogonalized
-    real weight;                   // sum of its alpha
-    real centre[3], scale, bound;  // for the ion searched
-  };
-  Form forms_[12] = {};
-  int nforms_ = 0;
 };
 
 // Puts the entries in ascending (i1, i2, i3, ion) order.

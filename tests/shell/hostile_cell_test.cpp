@@ -94,6 +94,17 @@ const Case cases[] = {
      "$cell\n  10.65843754 0 0\n  0 10.632921218 2180000000007680\n  292000000 0.005863754 0.00000001\n$coor\n"
      "Na 2187680 5.3292187680 5.3292187680\n$end\n",
      "8", nullptr},
+    {"b 2e15 Bohr long, ions 2e15 Bohr apart",
+     "$cell\n  10.65843754 0 0\n  0 10.632921218 2180000000007680\n  0 0.005863754 1e-8\n$coor\n"
+     "Zn 0 10.632921218 2180000000007680\nCl 0 0.005863754 1e-8\n$end\n",
+     "8", nullptr},
+    // All three vectors within 1e-5 of one line: the 32-bit translations
+    // fill a needle that the sphere cuts near its middle.
+    {"three vectors nearly along one line, large cutoff",
+     "$cell\n  6.618527698e-07 0.000000 -5.4197525518165612\n  3.460272426e-08 8.306346022997169e-09 -6.4462969241302748\n"
+     "  6.2746711482550577e-07 0.000003 -4.326156\n$coor\nCl -4.1925680021172251 9.523241 -7.324576304\n"
+     "Mg -37878317.486926 248363612.2 -290858385.4\nMg 671.0514875 -2990.0480608126045 -4653.763768\n$end\n",
+     "1e5", nullptr},
 };
 
 Result run_file(const TempDir& dir, const std::string& file, const char* rcut) {
