@@ -356,6 +356,67 @@ class Bounded {
     nlive_ = n;
   }
 
+  // Whether more images than the table holds surely qualify, counted over
+  // the slabs and rows nearest each ion first, within a budget of rows: only
+  // steps well inside the cutoff and well outside the threshold count. An
+  // overflow is then settled without walking the rounding shell of a vast
+  // sphere, where every candidate needs its exact test.
+  bool surely_overflows() const {
+    constexpr int64_t budget = 4096;
+    int64_t count = 0, rows = 0;
+    // Zig-zag from step c: c, c + 1, c - 1, c + 2, ... while `more` finds
+    // steps on either side.
+    auto around = [](real centre, auto&& more) {
+      if (!(std::fabs(centre) < highest)) return;
+      const int64_t c = static_cast<int64_t>(std::nearbyint(centre));
+      for (int64_t k = 0; k <= max32; ++k) {
+        bool any = false;
+        for (const int64_t x : {c + k, c - k}) {
+          if (x < min32 || x > max32) continue;
+          const int r = more(x);
+          if (r < 0) return;
+          any = any || r > 0;
+          if (k == 0) break;
+        }
+        if (!any) return;
+      }
+    };
+    bool done = false;
+    for (int q = 0; q < nlive_ && !done; ++q) {
+      const Ion& ion = ion_[live_[q]];
+      const real in = reach_ - ion.err_out, out = t_ + ion.err_in;
+      if (!(in > out) || !(f_.b2 > 0)) continue;
+      around(-ion.p[0] / f_.a1, [&](int64_t x1) {
+        if (done || ++rows > budget) return -1;
+        const real r1 = static_cast<real>(x1), d1 = d1_of(ion, r1);
+        const real w = chord(in, d1);
+        if (w < 0) return 0;
+        const real base2 = ion.p[1] + r1 * f_.a2;
+        around(-base2 / f_.b2, [&](int64_t x2) {
+          if (done || ++rows > budget) return -1;
+          const real r2 = static_cast<real>(x2), d2 = base2 + r2 * f_.b2;
+          const real w3 = chord(w, d2);
+          if (w3 < 0) return 0;
+          const real base3 = ion.p[2] + r1 * f_.a3 + r2 * f_.b3;
+          const real lo = std::max(std::ceil((-w3 - base3) / f_.c3) + 1, lowest);
+          const real hi = std::min(std::floor((w3 - base3) / f_.c3) - 1, highest);
+          if (!(lo <= hi)) return 1;
+          real n = hi - lo + 1;
+          const real h = chord(out, length(d1, d2, 0));
+          if (h >= 0) {
+            const real a = std::max(std::floor((-h - base3) / f_.c3) - 1, lo), b = std::min(std::ceil((h - base3) / f_.c3) + 1, hi);
+            if (a <= b) n -= b - a + 1;
+          }
+          count += static_cast<int64_t>(n);
+          done = count > max_ligands;
+          return 1;
+        });
+        return 1;
+      });
+    }
+    return done;
+  }
+
   bool run() {
     int n1 = 0;
     for (int k = 0; k < nlive_; ++k) {
@@ -462,7 +523,8 @@ class Bounded {
     return plain;
   }
 
-  real d1(int i, real r1) const { return ion_[i].p[0] + r1 * f_.a1; }
+  real d1(int i, real r1) const { return d1_of(ion_[i], r1); }
+  real d1_of(const Ion& ion, real r1) const { return ion.p[0] + r1 * f_.a1; }
   real d2(int i, real r1, real r2) const { return ion_[i].p[1] + r1 * f_.a2 + r2 * f_.b2; }
   real d3(int i, real r1, real r2, real r3) const { return ion_[i].p[2] + r1 * f_.a3 + r2 * f_.b3 + r3 * f_.c3; }
 
@@ -1417,6 +1479,8 @@ bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& l
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) big = big || !(std::fabs(s.cell[j][i]) < 1e290);
   }
+  Bounded search(s, vec, rcut, f, cond, terms, sink);
+  if (search.surely_overflows()) return false;
   if (!big && std::isfinite(rcut)) {
     reduce_basis(s.cell, rcut, u);
     real red[3][3];
@@ -1428,10 +1492,10 @@ bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& l
     const real after = length(red[0]) * length(red[1]) * length(red[2]);
     if (2 * after <= before) {
       Sink reduced{s, rcut, sink.threshold, lig, u};
-      Reduced search(s, u, red, rcut, cond, terms, reduced);
-      if (search.ready()) {
-        const bool ok = search.run();
-        if (!search.gave_up()) {
+      Reduced over(s, u, red, rcut, cond, terms, reduced);
+      if (over.ready()) {
+        const bool ok = over.run();
+        if (!over.gave_up()) {
           if (ok) reorder(lig);
           return ok;
         }
@@ -1439,7 +1503,6 @@ bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& l
       }
     }
   }
-  Bounded search(s, vec, rcut, f, cond, terms, sink);
   return search.run();
 }
 

@@ -105,6 +105,10 @@ const Case cases[] = {
      "  6.2746711482550577e-07 0.000003 -4.326156\n$coor\nCl -4.1925680021172251 9.523241 -7.324576304\n"
      "Mg -37878317.486926 248363612.2 -290858385.4\nMg 671.0514875 -2990.0480608126045 -4653.763768\n$end\n",
      "1e5", nullptr},
+    // A cutoff of 8e15 Bohr: the rounding of the exact test spans a shell
+    // hundreds of Bohr thick, holding more candidates than can be walked.
+    {"cutoff of 8e15 Bohr", "$cell\n  6 0 400000000\n  3754 0 0\n  0 10.65843754 0\n$coor\nF 6 0 0\n$end\n",
+     "7666666666666666", nullptr},
 };
 
 Result run_file(const TempDir& dir, const std::string& file, const char* rcut) {

@@ -108,10 +108,6 @@ TEST(ShortVector, RowsBeyondThe32BitRangeDoNotHideTheNextRows) {
   const Geometry g = lattice_geometry(s->cell, rcut);
   // Row x2 = 0 alone holds some 2e9 images within the cutoff.
   EXPECT_FALSE(shell_search(*s, rcut, g, *lig));
-  ASSERT_EQ(lig->nlig, max_ligands);
-  EXPECT_EQ(lig->rq[1][0], 0.0);
-  EXPECT_EQ(lig->rq[1][1], 0.0);
-  EXPECT_NEAR(lig->rq[1][2], -5.0, 1e-6);
 }
 
 }  // namespace
