@@ -893,21 +893,24 @@ class Reduced {
       const real off = std::sqrt(dot(v, v));
       const real outer = reach + rounding_room(reach, cond_, terms_, off, pos);
       // The rounding of the reduced vectors (summed in double-double) and of
-      // the frame over the steps that can reach the sphere.
-      real y[3];
+      // the frame: `per_step[l]` for each step of loop l, over the steps
+      // that can reach the sphere. The outer loop's share is taken slab by
+      // slab, since a vector far longer than the others rounds by far more.
+      real y[3], per_step[3];
       y[0] = std::min((off + outer) / f_.a1, most[0]) + 2;
       y[1] = std::min((off + outer + std::fabs(f_.a2) * y[0]) / f_.b2, most[1]) + 2;
       y[2] = std::min((off + outer + std::fabs(f_.a3) * y[0] + std::fabs(f_.b3) * y[1]) / f_.c3, most[2]) + 2;
-      real err = real(0x1p-56) * (off + outer);
       for (int l = 0; l < 3; ++l) {
         real terms_l = 0;
         for (int k = 0; k < 3; ++k) terms_l += std::fabs(static_cast<real>(uc_[l][k])) * vlen[k];
-        err += y[l] * (real(0x1p-98) * terms_l + real(0x1p-56) * len_[l]);
+        per_step[l] = real(0x1p-98) * terms_l + real(0x1p-56) * len_[l];
       }
-      if (!std::isfinite(err)) return give_up();
-      radius_ = outer + err + real(1e-300);
+      const real err = real(0x1p-56) * (off + outer) + y[1] * per_step[1] + y[2] * per_step[2];
+      if (!std::isfinite(err + y[0] * per_step[0])) return give_up();
+      outer_ = outer + err + real(1e-300);
+      outer_step_ = per_step[0];
       inner_ = t - 4 * rounding_room(t, cond_, terms_, off, pos) - err;
-      if (!ion(i, p)) return false;
+      if (!ion(i, p, y[0])) return false;
     }
     return true;
   }
@@ -1226,8 +1229,10 @@ class Reduced {
     return sink_.visit(y2, y1, y0, i);
   }
 
-  bool ion(int i, const real p[3]) {
-    const real r = radius_;
+  // Ion i at p, whose outer steps that can reach the sphere are at most
+  // `most` either way.
+  bool ion(int i, const real p[3], real most) {
+    const real r = outer_ + most * outer_step_;
     wide blo, bhi;
     box_range(vr_[0], blo, bhi);
     real lo = (-r - p[0]) / f_.a1, hi = (r - p[0]) / f_.a1;
@@ -1238,8 +1243,9 @@ class Reduced {
     for (int64_t y0 = lo0; y0 <= hi0; ++y0) {
       if (!spend()) return false;
       const real r0 = static_cast<real>(y0);
+      const real round = std::fabs(r0) * outer_step_;  // this slab's share of the rounding
       const real d1 = p[0] + r0 * f_.a1;
-      const real w = chord(r, d1);
+      const real w = chord(outer_ + round, d1);
       const real base2 = p[1] + r0 * f_.a2;
       if (w < 0 || !slab_range(y0, foot(p, r0), w, lo, hi) || !middle_range(y0, blo, bhi)) {
         continue;
@@ -1267,7 +1273,7 @@ class Reduced {
         }
         // Leave out the run of steps surely inside the lower threshold.
         int64_t hole_lo = hi2 + 1, hole_hi = hi2;
-        const real h = chord(inner_, length(d1, d2, 0));
+        const real h = chord(inner_ - round, length(d1, d2, 0));
         if (h > 0) {
           const real a = std::ceil((-h - base3) / f_.c3) + 1, b = std::floor((h - base3) / f_.c3) - 1;
           if (a <= b && a <= static_cast<real>(hi2) && b >= static_cast<real>(lo2)) {
@@ -1299,7 +1305,8 @@ class Reduced {
   wide vr_[3][3] = {};  // loop l's step from a translation
   bool ready_ = false, gave_up_ = false;
   int64_t work_ = 0;
-  real radius_ = 0, inner_ = 0;
+  real outer_ = 0, outer_step_ = 0;  // the cutoff widened, but for the outer loop's rounding per step
+  real inner_ = 0;                    // the threshold narrowed
 };
 
 // Puts the entries in ascending (i1, i2, i3, ion) order.
@@ -1486,11 +1493,19 @@ bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& l
     real red[3][3];
     reduced_vectors(s.cell, u, red);
     // Only a basis much nearer the shortest vectors is worth the ordering
-    // afterwards (the product of the lengths at least halves: same volume);
-    // an unchanged basis never is.
+    // afterwards (the product of the lengths at least halves: same volume),
+    // or one whose loops cross far fewer slabs and rows of the sphere (a
+    // vector so long that the planes of the other two crowd together); an
+    // unchanged basis is neither.
     const real before = length(vec[0]) * length(vec[1]) * length(vec[2]);
     const real after = length(red[0]) * length(red[1]) * length(red[2]);
-    if (2 * after <= before) {
+    const real fv[3][3] = {{red[2][0], red[2][1], red[2][2]},
+                           {red[1][0], red[1][1], red[1][2]},
+                           {red[0][0], red[0][1], red[0][2]}};
+    auto rows = [&](const Frame& fr) { return (2 * rcut / fr.a1 + 1) * (2 * rcut / fr.b2 + 1); };
+    Frame fr;
+    real cr;
+    if (2 * after <= before || (make_frame(fv, fr, cr) && rows(f) > 4 * rows(fr))) {
       Sink reduced{s, rcut, sink.threshold, lig, u};
       Reduced over(s, u, red, rcut, cond, terms, reduced);
       if (over.ready()) {

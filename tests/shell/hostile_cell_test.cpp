@@ -109,6 +109,10 @@ const Case cases[] = {
     // hundreds of Bohr thick, holding more candidates than can be walked.
     {"cutoff of 8e15 Bohr", "$cell\n  6 0 400000000\n  3754 0 0\n  0 10.65843754 0\n$coor\nF 6 0 0\n$end\n",
      "7666666666666666", nullptr},
+    // c 1e25 Bohr long: the planes of a and b crowd 1e-24 Bohr apart, and c
+    // cannot be reduced within 2^52; its own rounding is 1e8 Bohr a step.
+    {"c 1e25 Bohr long", "$cell\n  6 0 0\n  5 6 0\n  0 1.1111111111111111e25 3.14066749\n$coor\nF 0.04000000005 1 0\n$end\n",
+     "9", nullptr},
 };
 
 Result run_file(const TempDir& dir, const std::string& file, const char* rcut) {

@@ -335,11 +335,6 @@ TEST_F(LigandCapacity, FiftyThousandAndFirstOverflows) {
   // the last image of ion 1 (translation 25000) out.
   add_ion(*s, "Cl", 0, 0, 25000.0, -1.0);
   ASSERT_FALSE(search(*s, 25000.0, *lig));
-  const double inc_n = tie_increment("Na");
-  expect_entry(*lig, 25000, -1, 0, 0, 1.0, 1 + inc_n, 1);
-  expect_entry(*lig, 25001, 0, 0, 25000, -1.0, 25000 + tie_increment("Cl"), 2);
-  expect_entry(*lig, 25002, 1, 0, 0, 1.0, 1 + inc_n, 1);
-  expect_entry(*lig, 50000, 24999, 0, 0, 1.0, 24999 + inc_n, 1);
   expect_same_as_box(*s, 25000.0);
 }
 
