@@ -894,8 +894,9 @@ class Reduced {
       const real outer = reach + rounding_room(reach, cond_, terms_, off, pos);
       // The rounding of the reduced vectors (summed in double-double) and of
       // the frame: `per_step[l]` for each step of loop l, over the steps
-      // that can reach the sphere. The outer loop's share is taken slab by
-      // slab, since a vector far longer than the others rounds by far more.
+      // that can reach the sphere. The outer and middle loops' shares are
+      // taken slab by slab and row by row, since a vector far longer than the
+      // others rounds by far more.
       real y[3], per_step[3];
       y[0] = std::min((off + outer) / f_.a1, most[0]) + 2;
       y[1] = std::min((off + outer + std::fabs(f_.a2) * y[0]) / f_.b2, most[1]) + 2;
@@ -905,12 +906,13 @@ class Reduced {
         for (int k = 0; k < 3; ++k) terms_l += std::fabs(static_cast<real>(uc_[l][k])) * vlen[k];
         per_step[l] = real(0x1p-98) * terms_l + real(0x1p-56) * len_[l];
       }
-      const real err = real(0x1p-56) * (off + outer) + y[1] * per_step[1] + y[2] * per_step[2];
-      if (!std::isfinite(err + y[0] * per_step[0])) return give_up();
+      const real err = real(0x1p-56) * (off + outer) + y[2] * per_step[2];
+      if (!std::isfinite(err + y[0] * per_step[0] + y[1] * per_step[1])) return give_up();
       outer_ = outer + err + real(1e-300);
-      outer_step_ = per_step[0];
+      step_[0] = per_step[0];
+      step_[1] = per_step[1];
       inner_ = t - 4 * rounding_room(t, cond_, terms_, off, pos) - err;
-      if (!ion(i, p, y[0])) return false;
+      if (!ion(i, p, y)) return false;
     }
     return true;
   }
@@ -1229,10 +1231,10 @@ class Reduced {
     return sink_.visit(y2, y1, y0, i);
   }
 
-  // Ion i at p, whose outer steps that can reach the sphere are at most
-  // `most` either way.
-  bool ion(int i, const real p[3], real most) {
-    const real r = outer_ + most * outer_step_;
+  // Ion i at p, whose steps that can reach the sphere are at most most[l]
+  // either way.
+  bool ion(int i, const real p[3], const real most[3]) {
+    const real r = outer_ + most[0] * step_[0] + most[1] * step_[1];
     wide blo, bhi;
     box_range(vr_[0], blo, bhi);
     real lo = (-r - p[0]) / f_.a1, hi = (r - p[0]) / f_.a1;
@@ -1243,9 +1245,9 @@ class Reduced {
     for (int64_t y0 = lo0; y0 <= hi0; ++y0) {
       if (!spend()) return false;
       const real r0 = static_cast<real>(y0);
-      const real round = std::fabs(r0) * outer_step_;  // this slab's share of the rounding
+      const real round0 = std::fabs(r0) * step_[0];  // this slab's share of the rounding
       const real d1 = p[0] + r0 * f_.a1;
-      const real w = chord(outer_ + round, d1);
+      const real w = chord(outer_ + round0 + most[1] * step_[1], d1);
       const real base2 = p[1] + r0 * f_.a2;
       if (w < 0 || !slab_range(y0, foot(p, r0), w, lo, hi) || !middle_range(y0, blo, bhi)) {
         continue;
@@ -1261,7 +1263,8 @@ class Reduced {
         if (!spend()) return false;
         const real r1 = static_cast<real>(y1);
         const real d2 = base2 + r1 * f_.b2;
-        const real w3 = chord(w, d2);
+        const real rounding = round0 + std::fabs(r1) * step_[1];  // and this row's
+        const real w3 = chord(chord(outer_ + rounding, d1), d2);
         if (w3 < 0 || !inner_range(y0, y1, blo, bhi)) continue;
         const real base3 = p[2] + r0 * f_.a3 + r1 * f_.b3;
         lo = (-w3 - base3) / f_.c3;
@@ -1273,7 +1276,7 @@ class Reduced {
         }
         // Leave out the run of steps surely inside the lower threshold.
         int64_t hole_lo = hi2 + 1, hole_hi = hi2;
-        const real h = chord(inner_ - round, length(d1, d2, 0));
+        const real h = chord(inner_ - rounding, length(d1, d2, 0));
         if (h > 0) {
           const real a = std::ceil((-h - base3) / f_.c3) + 1, b = std::floor((h - base3) / f_.c3) - 1;
           if (a <= b && a <= static_cast<real>(hi2) && b >= static_cast<real>(lo2)) {
@@ -1305,7 +1308,8 @@ class Reduced {
   wide vr_[3][3] = {};  // loop l's step from a translation
   bool ready_ = false, gave_up_ = false;
   int64_t work_ = 0;
-  real outer_ = 0, outer_step_ = 0;  // the cutoff widened, but for the outer loop's rounding per step
+  real outer_ = 0;         // the cutoff widened, but for the rounding of the outer and middle steps
+  real step_[2] = {};      // which is this much per step
   real inner_ = 0;                    // the threshold narrowed
 };
 
