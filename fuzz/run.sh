@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets and runs each for a bounded time on a copy of
-# its seed corpus. Any finding (crash, failed property, timeout, leak) makes
-# the script exit non-zero and leaves the reproducer in the printed place.
+# its seed corpus. Any finding (crash, failed property, a whole run over a
+# second of processor time, timeout, leak) makes the script exit non-zero
+# and leaves the reproducer in the printed place. The whole-run seeds hold
+# the degenerate cells that fuzzing once found slow.
 #
 #   FUZZ_SECONDS   time per target (default 60)
 #   FUZZ_TARGETS   space-separated subset of targets (default: all)
@@ -26,16 +28,11 @@ for t in $targets; do
   extra=()
   # The whole-run target writes the tool's standard error into a file of its
   # own; libFuzzer's messages go to a copy of the real one.
-  # Whole runs: a run over the time bound is logged but does not fail this
-  # script. Fuzzing still finds degenerate cells (vectors parallel to one
-  # part in 1e13 or more, with far ions) whose search takes 0.1-1 s in a
-  # release build and seconds in this instrumented one; crashes and every
-  # other property still fail it.
   if [ "$t" = fuzz_run ]; then
-    extra+=(-close_fd_mask=2 -max_len=8192 -fork=1 -ignore_timeouts=1 -ignore_ooms=0)
+    extra+=(-close_fd_mask=2 -max_len=8192)
   fi
   echo "== $t"
-  if KESTRIN_FUZZ_RUN_MS=${KESTRIN_FUZZ_RUN_MS:-600000} "$bin" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
+  if "$bin" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$artifacts/" "${extra[@]}" "$corpus" >"$work/$t/log" 2>&1; then
     grep -E '^stat::number_of_executed_units|^Done' "$work/$t/log" || true
   else
