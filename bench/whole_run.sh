@@ -7,8 +7,9 @@
 #     same stdout bytes and the same ligands.dat, all measured in one
 #     hyperfine run. Target: within 4x of the floor.
 #  2. Cells whose plain box of translations is huge (rock salt at rcut 1e6
-#     alone holds about 5e16 candidates); each whole run, overflow included,
-#     must finish well under a second.
+#     alone holds about 5e16 candidates), and degenerate cells that fuzzing
+#     found; each whole run, overflow included, must finish well under a
+#     second.
 #  3. Peak resident memory of every run. Target: below 16 MB.
 #
 # Usage: bench/whole_run.sh [kestrin binary]
@@ -140,6 +141,49 @@ O       3.0000000000     4.0000000000     0.0040000000
 $end
 EOF
 
+# Degenerate cells that once took seconds or never ended: a lattice of
+# 1e-9 Bohr^3 cells with an ion 3e9 Bohr away; three vectors within 1e-6 of
+# one line; a vector 1e25 Bohr long; a cutoff of 8e15 Bohr.
+cat > farion.coord <<'EOF'
+$cell
+  0 87680 1e-11
+  0 10.65843754 0
+  10.65843754 0 0
+$coor
+Na 0 3292187680 1e-11
+Cl 0 10.65843754 0
+$end
+EOF
+cat > line.coord <<'EOF'
+$cell
+  6.618527698e-07 0.000000 -5.4197525518165612
+  3.460272426e-08 8.306346022997169e-09 -6.4462969241302748
+  6.2746711482550577e-07 0.000003 -4.326156
+$coor
+Cl -4.1925680021172251 9.523241 -7.324576304
+Mg -37878317.486926 248363612.2 -290858385.4
+Mg 671.0514875 -2990.0480608126045 -4653.763768
+$end
+EOF
+cat > longc.coord <<'EOF'
+$cell
+  6 0 0
+  5 6 0
+  0 1.1111111111111111e25 3.14066749
+$coor
+F 0.04000000005 1 0
+$end
+EOF
+cat > vast.coord <<'EOF'
+$cell
+  6 0 400000000
+  3754 0 0
+  0 10.65843754 0
+$coor
+F 6 0 0
+$end
+EOF
+
 # ---------------------------------------------------------------- helpers
 
 # One guarded run first: status, ligand count, and a timeout so that a search
@@ -236,15 +280,22 @@ echo
 
 # Name, structure, cutoff, how it ends, label. Names go into hyperfine's CSV:
 # no commas.
-patho=(rocksalt slab needle needle_full)
-declare -A coord_of=([rocksalt]=rocksalt.coord [slab]=slab.coord [needle]=needle.coord [needle_full]=needle.coord)
-declare -A rcut_of=([rocksalt]=1e6 [slab]=1000 [needle]=200 [needle_full]=13)
-declare -A end_of=([rocksalt]=overflow [slab]=overflow [needle]=overflow [needle_full]=complete)
+patho=(rocksalt slab needle needle_full farion line longc vast)
+declare -A coord_of=([rocksalt]=rocksalt.coord [slab]=slab.coord [needle]=needle.coord [needle_full]=needle.coord
+                     [farion]=farion.coord [line]=line.coord [longc]=longc.coord [vast]=vast.coord)
+declare -A rcut_of=([rocksalt]=1e6 [slab]=1000 [needle]=200 [needle_full]=13 [farion]=0.01 [line]=1e5 [longc]=9
+                    [vast]=7666666666666666)
+declare -A end_of=([rocksalt]=overflow [slab]=overflow [needle]=overflow [needle_full]=complete [farion]=complete
+                   [line]=overflow [longc]=complete [vast]=overflow)
 declare -A label_of=(
   [rocksalt]="rock salt, rcut 1e6"
   [slab]="100 x 100 x 0.01 Bohr, rcut 1000"
   [needle]="one vector 1000x shorter, rcut 200"
   [needle_full]="the same, rcut 13 (full report)"
+  [farion]="1e-9 Bohr^3 cells, far ion, rcut 0.01"
+  [line]="vectors along one line, rcut 1e5"
+  [longc]="c 1e25 Bohr long, rcut 9"
+  [vast]="long cell, rcut 8e15"
 )
 cmds=()
 names=()
@@ -259,7 +310,7 @@ for p in "${patho[@]}"; do
   fi
 done
 if [[ ${#names[@]} -gt 0 ]]; then
-  echo "== cells with a huge box of translations (the first three overflow, exit status 1)"
+  echo "== cells with a huge box of translations, and degenerate cells (overflows exit with status 1)"
   # These take a few milliseconds: no shell in between, hyperfine itself sends
   # stdout to the file.
   hyperfine -N --output=./out.txt --warmup 2 --runs "$runs" --ignore-failure --export-csv patho.csv "${cmds[@]}"
