@@ -762,28 +762,29 @@ real dot6(const real* u, const real* v) {
   return sum;
 }
 
-// Gram-Schmidt of the vectors w: ws[i] the orthogonal parts, bb[i] their
-// squared lengths, mu[i][t] the coefficient of ws[t] in w[i]; false when
-// they are not independent.
-bool orthogonalize(const real w[3][6], real ws[3][6], real bb[3], real mu[3][3]) {
-  for (int i = 0; i < 3; ++i) {
+// Gram-Schmidt of the first n vectors w: ws[i] the orthogonal parts, bb[i]
+// their squared lengths, mu[i][t] the coefficient of ws[t] in w[i]; false
+// when one before the last does not stand clear of those before it (the
+// last one's part may be lost to rounding until it is reduced).
+bool orthogonalize(const real w[3][6], int n, real ws[3][6], real bb[3], real mu[3][3]) {
+  for (int i = 0; i < n; ++i) {
     for (int j = 0; j < 6; ++j) ws[i][j] = w[i][j];
     for (int t = 0; t < i; ++t) {
       mu[i][t] = dot6(w[i], ws[t]) / bb[t];
       for (int j = 0; j < 6; ++j) ws[i][j] -= mu[i][t] * ws[t][j];
     }
     bb[i] = dot6(ws[i], ws[i]);
-    if (!(bb[i] > 0) || !std::isfinite(bb[i])) return false;
+    if (i < n - 1 && (!(bb[i] > 0) || !std::isfinite(bb[i]))) return false;
   }
   return true;
 }
 
 // LLL reduction of the cell's vectors under the metric of the search, with
 // the integer transformation u[k][j] (coefficient of cell vector k in
-// reduced vector j). Where a coefficient would grow past 2^52 (beyond which
-// the reduced vectors could not be summed exactly), or the steps do not
-// settle, it stops with the basis reduced so far: any such basis is a basis
-// of the lattice, only a less useful one.
+// reduced vector j). A reduction whose coefficient would grow past 2^52
+// (beyond which the reduced vectors could not be summed exactly) is left
+// undone, and where the steps do not settle it stops with the basis reduced
+// so far: any such basis is a basis of the lattice, only a less useful one.
 void reduce_basis(const double cell[3][3], double rcut, int64_t u[3][3]) {
   constexpr int64_t cap = int64_t{1} << 52;
   for (int k = 0; k < 3; ++k) {
@@ -795,21 +796,25 @@ void reduce_basis(const double cell[3][3], double rcut, int64_t u[3][3]) {
     // not pile up over the steps.
     real w[3][6], ws[3][6], bb[3], mu[3][3];
     scaled_vectors(cell, rcut, u, w);
-    if (!orthogonalize(w, ws, bb, mu)) return;
+    if (!orthogonalize(w, k + 1, ws, bb, mu)) return;
+    bool reduced = false;
     for (int j = k - 1; j >= 0; --j) {
       const real q = std::nearbyint(mu[k][j]);
-      if (q == 0) continue;
-      if (!(std::fabs(q) < static_cast<real>(cap))) return;
+      if (q == 0 || !(std::fabs(q) < static_cast<real>(cap))) continue;  // past 2^52: left as it is
       const auto qi = static_cast<int64_t>(q);
       wide next[3];
+      bool fits = true;
       for (int t = 0; t < 3; ++t) {
         next[t] = u[t][k] - static_cast<wide>(qi) * u[t][j];
-        if (next[t] > cap || next[t] < -cap) return;
+        fits = fits && next[t] <= cap && next[t] >= -cap;
       }
+      if (!fits) continue;
       for (int t = 0; t < 3; ++t) u[t][k] = static_cast<int64_t>(next[t]);
+      reduced = true;
       for (int t = 0; t < j; ++t) mu[k][t] -= q * mu[j][t];
       mu[k][j] -= q;
     }
+    if (reduced) continue;  // summed afresh and tested again: its part was maybe lost to rounding
     if (bb[k] >= (real(0.99) - mu[k][k - 1] * mu[k][k - 1]) * bb[k - 1]) {
       ++k;
     } else {
@@ -1349,6 +1354,97 @@ void reorder(Ligands& lig) {
   }
 }
 
+// Cells whose vectors are whole-number dependent (a equal to c, say): the
+// reduced basis then holds a zero vector, column k of u, every image recurs
+// under each translation by that kernel, and the cell's own frame has no
+// thickness to bound anything by. The images are found in the plane of the
+// two other reduced vectors, and each one's recurrences within the 32-bit
+// translations go through the exact test; more recurrences than the table
+// holds is an overflow at once. Returns 1 when the search is complete, 0 on
+// overflow, -1 when the cell is not of this kind or the plane is too dense
+// to walk.
+int kernel_search(const Structure& s, double rcut, const int64_t u[3][3], const real red[3][3], real cond, real terms,
+                  Ligands& lig) {
+  int k = -1, rest[2], nr = 0;
+  for (int j = 0; j < 3; ++j) {
+    if (red[j][0] == 0 && red[j][1] == 0 && red[j][2] == 0) {
+      k = j;
+    } else if (nr < 2) {
+      rest[nr++] = j;
+    }
+  }
+  if (k < 0 || nr != 2) return -1;
+  // The plane's frame: e along ri; rj = (along, h) in it; n across it.
+  const real *ri = red[rest[0]], *rj = red[rest[1]];
+  const real li = length(ri), along = dot(ri, rj) / li;
+  real e[3], q[3], n[3];
+  for (int m = 0; m < 3; ++m) e[m] = ri[m] / li;
+  for (int m = 0; m < 3; ++m) q[m] = rj[m] - along * e[m];
+  const real h = length(q);
+  if (!(h > real(1e-12) * length(rj))) return -1;
+  for (int m = 0; m < 3; ++m) q[m] /= h;
+  n[0] = e[1] * q[2] - e[2] * q[1];
+  n[1] = e[2] * q[0] - e[0] * q[2];
+  n[2] = e[0] * q[1] - e[1] * q[0];
+  const int64_t id[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  Sink sink{s, rcut, lower_threshold(), lig, id};
+  const real t = lower_threshold();
+  int64_t sure = 0, work = 0;  // recurrences of images surely within the cutoff; steps walked
+  for (int i = 1; i <= s.nat; ++i) {
+    real v[3], pos;
+    if (!offset(s, i, v, pos)) continue;
+    const real off = length(v);
+    const real reach = rcut + rounding_room(rcut, cond, terms, off, pos) + real(0x1p-56) * (off + rcut);
+    const real across = dot(n, v);
+    const real rho = std::sqrt(std::max(real(0), (reach - std::fabs(across)) * (reach + std::fabs(across))));
+    if (!(std::fabs(across) <= reach)) continue;
+    // The ion's place in the plane, negated: the point the images gather about.
+    const real p1 = -dot(e, v), p2 = -dot(q, v);
+    const real jlo = std::ceil((p2 - rho) / h), jhi = std::floor((p2 + rho) / h);
+    if (!(jhi - jlo < 4e6) || !(std::fabs(jlo) < highest && std::fabs(jhi) < highest)) return -1;
+    for (real yj = jlo; yj <= jhi; ++yj) {
+      const real dj = yj * h - p2, w = std::sqrt(std::max(real(0), (rho - std::fabs(dj)) * (rho + std::fabs(dj))));
+      const real ilo = std::ceil((p1 - yj * along - w) / li), ihi = std::floor((p1 - yj * along + w) / li);
+      if (!(ihi - ilo < 4e6) || !(std::fabs(ilo) < highest && std::fabs(ihi) < highest)) return -1;
+      for (real yi = ilo; yi <= ihi; ++yi) {
+        if (++work > 4000000) return -1;
+        real d[3];
+        for (int m = 0; m < 3; ++m) d[m] = v[m] + yi * ri[m] + yj * rj[m];
+        const real dist = length(d);
+        if (!(dist <= reach) || dist < t / 2) continue;
+        // Its recurrences x0 + c u_k within the 32-bit translations.
+        wide x0[3], lo = -(wide{1} << 100), hi = wide{1} << 100;
+        for (int c = 0; c < 3; ++c) {
+          x0[c] = static_cast<wide>(yi) * u[c][rest[0]] + static_cast<wide>(yj) * u[c][rest[1]];
+          const wide step = u[c][k];
+          if (step == 0) {
+            if (x0[c] < min32 || x0[c] > max32) hi = lo - 1;
+          } else if (step > 0) {
+            lo = std::max(lo, ceil_div(min32 - x0[c], step));
+            hi = std::min(hi, floor_div(max32 - x0[c], step));
+          } else {
+            lo = std::max(lo, ceil_div(max32 - x0[c], step));
+            hi = std::min(hi, floor_div(min32 - x0[c], step));
+          }
+        }
+        if (lo > hi) continue;
+        if (dist <= rcut - 2 * (reach - rcut) && dist > 2 * t) {
+          sure += static_cast<int64_t>(std::min(hi - lo + 1, wide{max_ligands + 1}));
+          if (sure > max_ligands) return 0;
+        }
+        for (wide c = lo; c <= hi; ++c) {
+          int64_t x[3];
+          for (int m = 0; m < 3; ++m) x[m] = static_cast<int64_t>(x0[m] + c * u[m][k]);
+          if (!sink.visit(x[0], x[1], x[2], i)) return 0;
+          if (++work > 4000000) return -1;
+        }
+      }
+    }
+  }
+  reorder(lig);
+  return 1;
+}
+
 // Every translation in 32 bits qualifies under an infinite cutoff; the first
 // ones in enumeration order fill the table.
 bool infinite_cutoff_search(const Structure& s, Sink& sink) {
@@ -1496,6 +1592,9 @@ bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& l
     reduce_basis(s.cell, rcut, u);
     real red[3][3];
     reduced_vectors(s.cell, u, red);
+    const int kernel = kernel_search(s, rcut, u, red, cond, terms, lig);
+    if (kernel >= 0) return kernel == 1;
+    lig.nlig = 0;
     // Only a basis much nearer the shortest vectors is worth the ordering
     // afterwards (the product of the lengths at least halves: same volume),
     // or one whose loops cross far fewer slabs and rows of the sphere (a

@@ -113,6 +113,16 @@ const Case cases[] = {
     // cannot be reduced within 2^52; its own rounding is 1e8 Bohr a step.
     {"c 1e25 Bohr long", "$cell\n  6 0 0\n  5 6 0\n  0 1.1111111111111111e25 3.14066749\n$coor\nF 0.04000000005 1 0\n$end\n",
      "9", nullptr},
+    // c equal to a, 3e20 Bohr long: the volume is rounding alone, and every
+    // image recurs over 2^32 translations. Over b (an overflow) and short of it.
+    {"c equal to a, images along b",
+     "$cell\n  10.6 3.2921218e20 218000000000768\n  0 0.005863754 0\n  10.6 3.2921218e20 218000000000768\n$coor\n"
+     "Zn 0 3.545316028 3.7577504502\n$end\n",
+     "8", nullptr},
+    {"c equal to a, cutoff short of b",
+     "$cell\n  10.6 3.2921218e20 218000000000768\n  0 0.005863754 0\n  10.6 3.2921218e20 218000000000768\n$coor\n"
+     "Zn 0 3.545316028 3.7577504502\n$end\n",
+     "0.005", nullptr},
 };
 
 Result run_file(const TempDir& dir, const std::string& file, const char* rcut) {
