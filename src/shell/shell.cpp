@@ -886,7 +886,7 @@ class Reduced {
     real vlen[3];
     for (int k = 0; k < 3; ++k) vlen[k] = length(s_.cell[0][k], s_.cell[1][k], s_.cell[2][k]);
     // The steps that keep some translation 32-bit, for each loop.
-    real most[3];
+    real* most = most_;
     for (int l = 0; l < 3; ++l) {
       most[l] = 0;
       for (int k = 0; k < 3; ++k) most[l] += std::fabs(static_cast<real>(vr_[l][k])) * -lowest;
@@ -1243,6 +1243,12 @@ class Reduced {
     wide blo, bhi;
     box_range(vr_[0], blo, bhi);
     real lo = (-r - p[0]) / f_.a1, hi = (r - p[0]) / f_.a1;
+    // However the frame rounds, an outer step longer than the reach of the
+    // sphere and of every 32-bit middle and inner step together never comes
+    // near.
+    const real beyond = (outer_ + length(p) + most_[1] * len_[1] + most_[2] * len_[2]) / len_[0];
+    lo = std::max(lo, -beyond * (1 + real(0x1p-50)) - 1);
+    hi = std::min(hi, beyond * (1 + real(0x1p-50)) + 1);
     if (!(lo <= hi)) return true;
     if (!(std::ceil(lo) <= static_cast<real>(big) && std::floor(hi) >= -static_cast<real>(big))) return give_up();
     int64_t lo0, hi0;
@@ -1316,6 +1322,7 @@ class Reduced {
   real outer_ = 0;         // the cutoff widened, but for the rounding of the outer and middle steps
   real step_[2] = {};      // which is this much per step
   real inner_ = 0;                    // the threshold narrowed
+  real most_[3] = {};                 // the most steps of each loop that keep a translation 32-bit
 };
 
 // Puts the entries in ascending (i1, i2, i3, ion) order.

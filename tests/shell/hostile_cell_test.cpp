@@ -119,6 +119,10 @@ const Case cases[] = {
      "$cell\n  10.6 3.2921218e20 218000000000768\n  0 0.005863754 0\n  10.6 3.2921218e20 218000000000768\n$coor\n"
      "Zn 0 3.545316028 3.7577504502\n$end\n",
      "8", nullptr},
+    // a 3e44 Bohr long: its frame rounds by 1e27 Bohr a step, far more than
+    // the slabs are apart, and only its length rules its steps out.
+    {"a 3e44 Bohr long", "$cell\n  7.9 0 3.2222222222222222e44\n  0 2 4\n  0 0 4\n$coor\nNa 0 4.3292187681 5.329218768\n$end\n",
+     "8", nullptr},
     {"c equal to a, cutoff short of b",
      "$cell\n  10.6 3.2921218e20 218000000000768\n  0 0.005863754 0\n  10.6 3.2921218e20 218000000000768\n$coor\n"
      "Zn 0 3.545316028 3.7577504502\n$end\n",
