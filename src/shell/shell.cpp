@@ -113,16 +113,16 @@ struct Sink {
 // adding up to `pos`: the terms of an offset outgrow it by as much as a and
 // b lean into the planes below them (`cond`, but never past the bound
 // `terms`), and the positions add their own rounding. Each component of the
-// exact test rounds at most seven times, each time by at most 2^-53 of the
-// terms it sums, so 1e-14 of them leaves room several times over. It is
-// followed up to
-// 1e-7 of the distance only: beyond that (positions some 1e8 times the
+// exact test rounds at most seven times, each time by at most 2^-53 of what
+// it sums, so the distance moves by less than 1.4e-15 of that: 2e-15 of the
+// positions and 4e-15 of the bound on the terms leave room. It is followed
+// up to 1e-7 of the distance only: beyond that (positions some 1e8 times the
 // cutoff from the origin, or terms that cancel to one part in 1e8) rounding
 // alone decides, and following it would mean walking every 32-bit
 // translation.
 long double rounding_room(long double limit, long double cond, long double terms, long double off, long double pos) {
-  const long double lean = 1e-14L * std::min(cond * (limit + off), terms + limit + off);
-  const long double own = 1e-14L * (limit + pos + off);
+  const long double lean = 4e-15L * std::min(cond * (limit + off), terms + limit + off);
+  const long double own = 2e-15L * (limit + pos + off);
   return std::min(lean + own, 1e-7L * (limit + off));
 }
 

@@ -123,6 +123,13 @@ const Case cases[] = {
     // the slabs are apart, and only its length rules its steps out.
     {"a 3e44 Bohr long", "$cell\n  7.9 0 3.2222222222222222e44\n  0 2 4\n  0 0 4\n$coor\nNa 0 4.3292187681 5.329218768\n$end\n",
      "8", nullptr},
+    // Ions 2e16 Bohr from the origin: the exact test rounds by Bohr there,
+    // and the room for it decides how many candidates along the short c
+    // are tried.
+    {"ions 2e16 Bohr out, c 0.006 Bohr",
+     "$cell\n  10.65843754 0 0\n  0 10.632921218 2180000000007680\n  0 0.005863754 1e-8\n$coor\n"
+     "Na 0 1080 21800000000076876\nCl 0 0.005863754 1e-8\n$end\n",
+     "8", nullptr},
     {"c equal to a, cutoff short of b",
      "$cell\n  10.6 3.2921218e20 218000000000768\n  0 0.005863754 0\n  10.6 3.2921218e20 218000000000768\n$coor\n"
      "Zn 0 3.545316028 3.7577504502\n$end\n",
