@@ -99,11 +99,9 @@ struct Sink {
     lig.rq[m][3] = s.q[i];
     lig.rr[m] = r + tie_increment(s.el[i]);
     lig.jnd[m] = i;
-    if (u) {
-      lig.at[m][0] = static_cast<int32_t>(i1);
-      lig.at[m][1] = static_cast<int32_t>(i2);
-      lig.at[m][2] = static_cast<int32_t>(i3);
-    }
+    lig.at[m][0] = static_cast<int32_t>(i1);
+    lig.at[m][1] = static_cast<int32_t>(i2);
+    lig.at[m][2] = static_cast<int32_t>(i3);
     return true;
   }
 };
@@ -146,6 +144,12 @@ struct Frame {
 };
 
 real dot(const real* u, const real* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
+
+void cross(const real* u, const real* v, real* w) {
+  w[0] = u[1] * v[2] - u[2] * v[1];
+  w[1] = u[2] * v[0] - u[0] * v[2];
+  w[2] = u[0] * v[1] - u[1] * v[0];
+}
 
 // Ion i's offset v from ion 1, and the sizes of their positions added up;
 // false when either position is not finite.
@@ -197,9 +201,7 @@ bool make_frame(const real vec[3][3], Frame& f, real& cond) {
   // e1 completes the frame; a1 = 0 (a in the plane of b and c) leaves every
   // slab open in the search.
   real* e1 = f.e[0];
-  e1[0] = e2[1] * e3[2] - e2[2] * e3[1];
-  e1[1] = e2[2] * e3[0] - e2[0] * e3[2];
-  e1[2] = e2[0] * e3[1] - e2[1] * e3[0];
+  cross(e2, e3, e1);
   if (la > 0) {
     for (int j = 0; j < 3; ++j) e1[j] = ap[j] / la;
   }
@@ -824,6 +826,16 @@ void reduce_basis(const double cell[3][3], double rcut, int64_t u[3][3]) {
   }
 }
 
+// The reduced vectors in loop order, the farthest from the plane of the
+// other two first and the shortest last, and their frame.
+bool reduced_frame(const real red[3][3], real fv[3][3], Frame& f) {
+  for (int l = 0; l < 3; ++l) {
+    for (int j = 0; j < 3; ++j) fv[l][j] = red[2 - l][j];
+  }
+  real cond;
+  return make_frame(fv, f, cond);
+}
+
 // Floor and ceiling of n / d, d != 0.
 wide floor_div(wide n, wide d) {
   wide q = n / d;
@@ -831,6 +843,26 @@ wide floor_div(wide n, wide d) {
   return q;
 }
 wide ceil_div(wide n, wide d) { return -floor_div(-n, d); }
+
+// The whole numbers t for which every x[k] + t step[k] is 32-bit, exactly;
+// false when there are none.
+bool box_steps(const wide x[3], const wide step[3], wide& lo, wide& hi) {
+  lo = -(wide{1} << 120);
+  hi = wide{1} << 120;
+  for (int k = 0; k < 3; ++k) {
+    const wide c = step[k];
+    if (c == 0) {
+      if (x[k] < min32 || x[k] > max32) return false;
+    } else if (c > 0) {
+      lo = std::max(lo, ceil_div(min32 - x[k], c));
+      hi = std::min(hi, floor_div(max32 - x[k], c));
+    } else {
+      lo = std::max(lo, ceil_div(max32 - x[k], c));
+      hi = std::min(hi, floor_div(min32 - x[k], c));
+    }
+  }
+  return lo <= hi;
+}
 
 // The search over a reduced basis. Its steps run to 62 bits, since a far ion
 // lies many short steps away, and every loop keeps to the steps that can
@@ -848,11 +880,8 @@ class Reduced {
   Reduced(const Structure& s, const int64_t u[3][3], const real red[3][3], double rcut, real cond, real terms,
           Sink& sink)
       : s_(s), sink_(sink), rcut_(rcut), cond_(cond), terms_(terms) {
-    const real fv[3][3] = {{red[2][0], red[2][1], red[2][2]},
-                           {red[1][0], red[1][1], red[1][2]},
-                           {red[0][0], red[0][1], red[0][2]}};
-    real cr;
-    if (!make_frame(fv, f_, cr) || !(f_.a1 > 0) || !(f_.b2 > 0)) return;
+    real fv[3][3];
+    if (!reduced_frame(red, fv, f_) || !(f_.a1 > 0) || !(f_.b2 > 0)) return;
     // The inverse of u, through its cofactors (its determinant is +-1).
     wide cof[3][3];
     for (int k = 0; k < 3; ++k) {
@@ -886,10 +915,9 @@ class Reduced {
     real vlen[3];
     for (int k = 0; k < 3; ++k) vlen[k] = length(s_.cell[0][k], s_.cell[1][k], s_.cell[2][k]);
     // The steps that keep some translation 32-bit, for each loop.
-    real* most = most_;
     for (int l = 0; l < 3; ++l) {
-      most[l] = 0;
-      for (int k = 0; k < 3; ++k) most[l] += std::fabs(static_cast<real>(vr_[l][k])) * -lowest;
+      most_[l] = 0;
+      for (int k = 0; k < 3; ++k) most_[l] += std::fabs(static_cast<real>(vr_[l][k])) * -lowest;
     }
     for (int i = 1; i <= s_.nat; ++i) {
       real v[3], p[3], pos;
@@ -903,9 +931,9 @@ class Reduced {
       // taken slab by slab and row by row, since a vector far longer than the
       // others rounds by far more.
       real y[3], per_step[3];
-      y[0] = std::min((off + outer) / f_.a1, most[0]) + 2;
-      y[1] = std::min((off + outer + std::fabs(f_.a2) * y[0]) / f_.b2, most[1]) + 2;
-      y[2] = std::min((off + outer + std::fabs(f_.a3) * y[0] + std::fabs(f_.b3) * y[1]) / f_.c3, most[2]) + 2;
+      y[0] = std::min((off + outer) / f_.a1, most_[0]) + 2;
+      y[1] = std::min((off + outer + std::fabs(f_.a2) * y[0]) / f_.b2, most_[1]) + 2;
+      y[2] = std::min((off + outer + std::fabs(f_.a3) * y[0] + std::fabs(f_.b3) * y[1]) / f_.c3, most_[2]) + 2;
       for (int l = 0; l < 3; ++l) {
         real terms_l = 0;
         for (int k = 0; k < 3; ++k) terms_l += std::fabs(static_cast<real>(uc_[l][k])) * vlen[k];
@@ -991,21 +1019,9 @@ class Reduced {
 
   // The innermost steps whose translations are 32-bit, exactly.
   bool inner_range(wide y0, wide y1, wide& lo, wide& hi) const {
-    lo = -(wide{1} << 120);
-    hi = wide{1} << 120;
-    for (int k = 0; k < 3; ++k) {
-      const wide x = uc_[0][k] * y0 + uc_[1][k] * y1, c = uc_[2][k];
-      if (c == 0) {
-        if (x < min32 || x > max32) return false;
-      } else if (c > 0) {
-        lo = std::max(lo, ceil_div(min32 - x, c));
-        hi = std::min(hi, floor_div(max32 - x, c));
-      } else {
-        lo = std::max(lo, ceil_div(max32 - x, c));
-        hi = std::min(hi, floor_div(min32 - x, c));
-      }
-    }
-    return lo <= hi;
+    wide x[3];
+    for (int k = 0; k < 3; ++k) x[k] = uc_[0][k] * y0 + uc_[1][k] * y1;
+    return box_steps(x, uc_[2], lo, hi);
   }
 
   // Where the sphere's centre falls in slab y0: steps (s0, t0) of the middle
@@ -1136,7 +1152,8 @@ class Reduced {
     for (int k = 0; k < nb; ++k) {
       for (int j = 0; j < k; ++j) {
         const real *nj = band[j].n, *nk = band[k].n;
-        const real m[3] = {nj[1] * nk[2] - nj[2] * nk[1], nj[2] * nk[0] - nj[0] * nk[2], nj[0] * nk[1] - nj[1] * nk[0]};
+        real m[3];
+        cross(nj, nk, m);
         const real mm = dot(m, m);
         if (!(mm > real(1e-24))) continue;  // parallel: their corners lie elsewhere
         const real c = dot(nj, nk), ml = std::sqrt(mm);
@@ -1156,11 +1173,11 @@ class Reduced {
       }
     }
     if (nb == 3) {
-      const real *n0 = band[0].n, *n1 = band[1].n, *n2 = band[2].n;
-      const real c12[3] = {n1[1] * n2[2] - n1[2] * n2[1], n1[2] * n2[0] - n1[0] * n2[2], n1[0] * n2[1] - n1[1] * n2[0]};
-      const real c20[3] = {n2[1] * n0[2] - n2[2] * n0[1], n2[2] * n0[0] - n2[0] * n0[2], n2[0] * n0[1] - n2[1] * n0[0]};
-      const real c01[3] = {n0[1] * n1[2] - n0[2] * n1[1], n0[2] * n1[0] - n0[0] * n1[2], n0[0] * n1[1] - n0[1] * n1[0]};
-      const real det = dot(n0, c12);
+      real c12[3], c20[3], c01[3];
+      cross(band[1].n, band[2].n, c12);
+      cross(band[2].n, band[0].n, c20);
+      cross(band[0].n, band[1].n, c01);
+      const real det = dot(band[0].n, c12);
       if (std::fabs(det) > real(1e-12)) {
         for (const real e0 : {band[0].lo, band[0].hi}) {
           for (const real e1 : {band[1].lo, band[1].hi}) {
@@ -1236,10 +1253,10 @@ class Reduced {
     return sink_.visit(y2, y1, y0, i);
   }
 
-  // Ion i at p, whose steps that can reach the sphere are at most most[l]
+  // Ion i at p, whose steps that can reach the sphere are at most span[l]
   // either way.
-  bool ion(int i, const real p[3], const real most[3]) {
-    const real r = outer_ + most[0] * step_[0] + most[1] * step_[1];
+  bool ion(int i, const real p[3], const real span[3]) {
+    const real r = outer_ + span[0] * step_[0] + span[1] * step_[1];
     wide blo, bhi;
     box_range(vr_[0], blo, bhi);
     real lo = (-r - p[0]) / f_.a1, hi = (r - p[0]) / f_.a1;
@@ -1258,7 +1275,7 @@ class Reduced {
       const real r0 = static_cast<real>(y0);
       const real round0 = std::fabs(r0) * step_[0];  // this slab's share of the rounding
       const real d1 = p[0] + r0 * f_.a1;
-      const real w = chord(outer_ + round0 + most[1] * step_[1], d1);
+      const real w = chord(outer_ + round0 + span[1] * step_[1], d1);
       const real base2 = p[1] + r0 * f_.a2;
       if (w < 0 || !slab_range(y0, foot(p, r0), w, lo, hi) || !middle_range(y0, blo, bhi)) {
         continue;
@@ -1390,11 +1407,9 @@ int kernel_search(const Structure& s, double rcut, const int64_t u[3][3], const 
   const real h = length(q);
   if (!(h > real(1e-12) * length(rj))) return -1;
   for (int m = 0; m < 3; ++m) q[m] /= h;
-  n[0] = e[1] * q[2] - e[2] * q[1];
-  n[1] = e[2] * q[0] - e[0] * q[2];
-  n[2] = e[0] * q[1] - e[1] * q[0];
-  const int64_t id[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  Sink sink{s, rcut, lower_threshold(), lig, id};
+  cross(e, q, n);
+  const wide kernel[3] = {u[0][k], u[1][k], u[2][k]};
+  Sink sink{s, rcut, lower_threshold(), lig};
   const real t = lower_threshold();
   int64_t sure = 0, work = 0;  // recurrences of images surely within the cutoff; steps walked
   for (int i = 1; i <= s.nat; ++i) {
@@ -1420,21 +1435,11 @@ int kernel_search(const Structure& s, double rcut, const int64_t u[3][3], const 
         const real dist = length(d);
         if (!(dist <= reach) || dist < t / 2) continue;
         // Its recurrences x0 + c u_k within the 32-bit translations.
-        wide x0[3], lo = -(wide{1} << 100), hi = wide{1} << 100;
+        wide x0[3], lo, hi;
         for (int c = 0; c < 3; ++c) {
           x0[c] = static_cast<wide>(yi) * u[c][rest[0]] + static_cast<wide>(yj) * u[c][rest[1]];
-          const wide step = u[c][k];
-          if (step == 0) {
-            if (x0[c] < min32 || x0[c] > max32) hi = lo - 1;
-          } else if (step > 0) {
-            lo = std::max(lo, ceil_div(min32 - x0[c], step));
-            hi = std::min(hi, floor_div(max32 - x0[c], step));
-          } else {
-            lo = std::max(lo, ceil_div(max32 - x0[c], step));
-            hi = std::min(hi, floor_div(min32 - x0[c], step));
-          }
         }
-        if (lo > hi) continue;
+        if (!box_steps(x0, kernel, lo, hi)) continue;
         if (dist <= rcut - 2 * (reach - rcut) && dist > 2 * t) {
           sure += static_cast<int64_t>(std::min(hi - lo + 1, wide{max_ligands + 1}));
           if (sure > max_ligands) return 0;
@@ -1609,13 +1614,10 @@ bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& l
     // unchanged basis is neither.
     const real before = length(vec[0]) * length(vec[1]) * length(vec[2]);
     const real after = length(red[0]) * length(red[1]) * length(red[2]);
-    const real fv[3][3] = {{red[2][0], red[2][1], red[2][2]},
-                           {red[1][0], red[1][1], red[1][2]},
-                           {red[0][0], red[0][1], red[0][2]}};
     auto rows = [&](const Frame& fr) { return (2 * rcut / fr.a1 + 1) * (2 * rcut / fr.b2 + 1); };
+    real fv[3][3];
     Frame fr;
-    real cr;
-    if (2 * after <= before || (make_frame(fv, fr, cr) && rows(f) > 4 * rows(fr))) {
+    if (2 * after <= before || (reduced_frame(red, fv, fr) && rows(f) > 4 * rows(fr))) {
       Sink reduced{s, rcut, sink.threshold, lig, u};
       Reduced over(s, u, red, rcut, cond, terms, reduced);
       if (over.ready()) {

@@ -28,7 +28,7 @@ struct Ligands {
   double rr[max_ligands + 1];     // distance key: distance plus tie-break increment
   int32_t jnd[max_ligands + 1];   // originating ion
   int32_t ind[max_ligands + 1];   // ascending permutation of 1..nlig
-  int32_t at[max_ligands + 1][3]; // translation of each entry, while the search reorders them
+  int32_t at[max_ligands + 1][3]; // translation of each entry, for the searches that reorder them
   int32_t nlig;
 };
 
