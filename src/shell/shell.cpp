@@ -927,9 +927,10 @@ class Reduced {
       const real outer = reach + rounding_room(reach, cond_, terms_, off, pos);
       // The rounding of the reduced vectors (summed in double-double) and of
       // the frame: `per_step[l]` for each step of loop l, over the steps
-      // that can reach the sphere. The outer and middle loops' shares are
-      // taken slab by slab and row by row, since a vector far longer than the
-      // others rounds by far more.
+      // that can reach the sphere. Each loop's share is taken slab by slab
+      // and row by row, since a vector far longer than the others, or steps
+      // far more than the sphere needs, round by far more; the innermost
+      // share only while it stays under a quarter of a step.
       real y[3], per_step[3];
       y[0] = std::min((off + outer) / f_.a1, most_[0]) + 2;
       y[1] = std::min((off + outer + std::fabs(f_.a2) * y[0]) / f_.b2, most_[1]) + 2;
@@ -939,11 +940,13 @@ class Reduced {
         for (int k = 0; k < 3; ++k) terms_l += std::fabs(static_cast<real>(uc_[l][k])) * vlen[k];
         per_step[l] = real(0x1p-98) * terms_l + real(0x1p-56) * len_[l];
       }
-      const real err = real(0x1p-56) * (off + outer) + y[2] * per_step[2];
-      if (!std::isfinite(err + y[0] * per_step[0] + y[1] * per_step[1])) return give_up();
+      const bool by_row = per_step[2] < f_.c3 / 4;
+      const real err = real(0x1p-56) * (off + outer) + (by_row ? 0 : y[2] * per_step[2]);
+      if (!std::isfinite(err + y[0] * per_step[0] + y[1] * per_step[1] + y[2] * per_step[2])) return give_up();
       outer_ = outer + err + real(1e-300);
       step_[0] = per_step[0];
       step_[1] = per_step[1];
+      step_[2] = by_row ? per_step[2] : 0;
       inner_ = t - 4 * rounding_room(t, cond_, terms_, off, pos) - err;
       if (!ion(i, p, y)) return false;
     }
@@ -1256,7 +1259,7 @@ class Reduced {
   // Ion i at p, whose steps that can reach the sphere are at most span[l]
   // either way.
   bool ion(int i, const real p[3], const real span[3]) {
-    const real r = outer_ + span[0] * step_[0] + span[1] * step_[1];
+    const real r = outer_ + span[0] * step_[0] + span[1] * step_[1] + span[2] * step_[2];
     wide blo, bhi;
     box_range(vr_[0], blo, bhi);
     real lo = (-r - p[0]) / f_.a1, hi = (r - p[0]) / f_.a1;
@@ -1275,7 +1278,7 @@ class Reduced {
       const real r0 = static_cast<real>(y0);
       const real round0 = std::fabs(r0) * step_[0];  // this slab's share of the rounding
       const real d1 = p[0] + r0 * f_.a1;
-      const real w = chord(outer_ + round0 + span[1] * step_[1], d1);
+      const real w = chord(outer_ + round0 + span[1] * step_[1] + span[2] * step_[2], d1);
       const real base2 = p[1] + r0 * f_.a2;
       if (w < 0 || !slab_range(y0, foot(p, r0), w, lo, hi) || !middle_range(y0, blo, bhi)) {
         continue;
@@ -1291,10 +1294,14 @@ class Reduced {
         if (!spend()) return false;
         const real r1 = static_cast<real>(y1);
         const real d2 = base2 + r1 * f_.b2;
-        const real rounding = round0 + std::fabs(r1) * step_[1];  // and this row's
+        const real base3 = p[2] + r0 * f_.a3 + r1 * f_.b3;
+        // This row's share, and the innermost steps' over the most the row
+        // can take: twice that bound covers steps that the share itself
+        // adds, each a quarter step at most.
+        const real shares = round0 + std::fabs(r1) * step_[1];
+        const real rounding = shares + 2 * step_[2] * ((std::fabs(base3) + outer_ + shares) / f_.c3 + 2);
         const real w3 = chord(chord(outer_ + rounding, d1), d2);
         if (w3 < 0 || !inner_range(y0, y1, blo, bhi)) continue;
-        const real base3 = p[2] + r0 * f_.a3 + r1 * f_.b3;
         lo = (-w3 - base3) / f_.c3;
         hi = (w3 - base3) / f_.c3;
         int64_t lo2, hi2;
@@ -1336,8 +1343,8 @@ class Reduced {
   wide vr_[3][3] = {};  // loop l's step from a translation
   bool ready_ = false, gave_up_ = false;
   int64_t work_ = 0;
-  real outer_ = 0;         // the cutoff widened, but for the rounding of the outer and middle steps
-  real step_[2] = {};      // which is this much per step
+  real outer_ = 0;         // the cutoff widened, but for the rounding taken step by step
+  real step_[3] = {};      // which is this much per step
   real inner_ = 0;                    // the threshold narrowed
   real most_[3] = {};                 // the most steps of each loop that keep a translation 32-bit
 };

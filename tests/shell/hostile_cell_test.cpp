@@ -130,6 +130,13 @@ const Case cases[] = {
      "$cell\n  10.65843754 0 0\n  0 10.632921218 2180000000007680\n  0 0.005863754 1e-8\n$coor\n"
      "Na 0 1080 21800000000076876\nCl 0 0.005863754 1e-8\n$end\n",
      "8", nullptr},
+    // A reduced basis whose innermost steps run to 1e23 over the 32-bit
+    // box: their rounding counts row by row, not for every row at its most.
+    {"innermost steps to 1e23, far ions",
+     "$cell\n  10.6 3.2921218e20 218000000000768\n  0 0.005863754 0\n  10.6 329212100076 8211\n$coor\n"
+     "Zn 0.002 3.545316028 3.7577504502\nO 3.0703337447 110.65843754 0\nNa 3.2921218e20 218000000000768 0\n"
+     "Cl 0 0.005863754 0\n$end\n",
+     "7", nullptr},
     {"c equal to a, cutoff short of b",
      "$cell\n  10.6 3.2921218e20 218000000000768\n  0 0.005863754 0\n  10.6 3.2921218e20 218000000000768\n$coor\n"
      "Zn 0 3.545316028 3.7577504502\n$end\n",
