@@ -7,7 +7,8 @@
 // directory of its own, with the console, standard output and standard
 // error caught in files. Checked:
 //  - the status is 0, 1 or 2, and the run takes under a second of processor
-//    time (KESTRIN_FUZZ_RUN_MS sets another bound);
+//    time plus a share for each console line it writes (KESTRIN_FUZZ_RUN_MS
+//    sets another base);
 //  - both runs give the same bytes everywhere (no state leaks between runs);
 //  - nothing reaches standard output: the console is the descriptor given;
 //  - the first console lines echo the arguments;
@@ -25,6 +26,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +45,11 @@ std::string work;      // the runs' current directory
 int real_stderr = -1;  // where findings are reported
 int home = -1;         // the fuzzer's own directory, for its relative paths
 long limit_ms = 1000;
+// Writing the report is linear in its lines and the instrumented build
+// renders a line some ten times slower than the release build (4000 ligands,
+// about 12000 lines, took 1.07 s here against 0.11 s in release): a long
+// report is not a slow search. Twice the measured 0.09 ms a line.
+constexpr double ms_per_line = 0.2;
 
 const uint8_t* cur_data;
 size_t cur_size;
@@ -219,8 +226,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::optional<std::string> before = named_report ? std::optional<std::string>(file) : stale;
 
+  const long lines = static_cast<long>(std::count(a.console.begin(), a.console.end(), '\n'));
+  const long allowed = limit_ms + static_cast<long>(ms_per_line * static_cast<double>(lines));
   for (const Outcome* r : {&a, &b})
-    if (r->ms > limit_ms) fail("a run takes too long", std::to_string(r->ms) + " ms of processor time");
+    if (r->ms > allowed)
+      fail("a run takes too long", std::to_string(r->ms) + " ms of processor time for " + std::to_string(lines) +
+                                       " console lines, over " + std::to_string(allowed) + " ms");
   if (!(a == b)) fail("a second run of the same input differs", "first console:\n" + a.console + "second console:\n" + b.console);
   if (a.status < 0 || a.status > 2) fail("exit status outside 0..2", std::to_string(a.status));
   if (!a.out.empty()) fail("the run wrote to standard output", a.out);

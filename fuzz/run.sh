@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets and runs each for a bounded time on a copy of
 # its seed corpus. Any finding (crash, failed property, a whole run over a
-# second of processor time, timeout, leak) makes the script exit non-zero
-# and leaves the reproducer in the printed place. The whole-run seeds hold
+# second of processor time plus a share per line written, timeout, leak)
+# makes the script exit non-zero and leaves the reproducer in the printed
+# place. The whole-run seeds hold
 # the degenerate cells that fuzzing once found slow.
 #
 #   FUZZ_SECONDS   time per target (default 60)
