@@ -6,6 +6,7 @@
 #include "report/report.h"
 #include "shell/shell.h"
 #include "structure/structure.h"
+#include "textio/field_render.h"
 #include "textio/line_reader.h"
 #include "textio/record_writer.h"
 #include "textio/terminate.h"

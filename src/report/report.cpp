@@ -12,8 +12,6 @@ namespace {
 
 constexpr double bohr_to_angstrom = 0.529177;
 
-std::string_view sym(const char el[2]) { return {el, 2}; }
-
 }  // namespace
 
 void report_open_step(const Structure& s) {

@@ -31,8 +31,6 @@ bool keyword(std::string_view word) { return texts_equal(line_view().substr(0, 5
   orderly_stop(1);
 }
 
-std::string_view sym(const char el[2]) { return {el, 2}; }
-
 void charge_step(Structure& s, int i) {
   s.q[i] = formal_charge(s.el[i]);
   s.qsum = s.qsum + s.q[i];

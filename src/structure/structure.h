@@ -24,6 +24,9 @@ void clear_structure(Structure& s);
 
 double formal_charge(const char el[2]);
 
+// An element symbol as the 2-character text that records print.
+inline std::string_view sym(const char el[2]) { return {el, 2}; }
+
 // Reads the cell (or takes the cluster box) and the coordinate section,
 // giving each stored ion its formal charge. `incoor_name` is the 80-byte text.
 void read_structure(Structure& s, std::string_view incoor_name);

@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "textio/posix_io.h"
 #include "textio/terminate.h"
 
 namespace kestrin {
@@ -18,8 +19,6 @@ namespace kestrin {
 char line[line_width];
 
 namespace {
-
-constexpr std::size_t read_buffer_size = 8192;
 
 struct StructureFile {
   int fd = -1;
@@ -29,7 +28,7 @@ struct StructureFile {
   uint64_t ino = 0;
   std::size_t pos = 0;
   std::size_t len = 0;
-  unsigned char buf[read_buffer_size];
+  unsigned char buf[io_block_size];
 };
 
 struct Reader {
@@ -59,18 +58,11 @@ Place file_place(int loc) {
 // Next byte of the structure file, or -1 at its end; errno-carrying -2 on failure.
 int next_byte(StructureFile& f, int& err) {
   if (f.pos == f.len) {
-    for (;;) {
-      ssize_t n = ::read(f.fd, f.buf, sizeof f.buf);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        err = errno;
-        return -2;
-      }
-      f.pos = 0;
-      f.len = static_cast<std::size_t>(n);
-      if (n == 0) return -1;
-      break;
-    }
+    ssize_t n = read_some(f.fd, f.buf, sizeof f.buf, err);
+    if (n < 0) return -2;
+    f.pos = 0;
+    f.len = static_cast<std::size_t>(n);
+    if (n == 0) return -1;
   }
   return f.buf[f.pos++];
 }
@@ -295,18 +287,14 @@ void open_structure_file(std::string_view name80, int loc) {
   Place where{loc, structure_unit, ""};
   int fd = name.find('\0') == std::string::npos ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC) : -1;
   if (fd < 0) {
+    // A name holding a NUL byte names no file the system could open.
     int err = name.find('\0') == std::string::npos ? errno : ENOENT;
-    if (err == ENOENT) fatal_input_error(where, "File '" + name + "' does not exist");
-    if (err == EACCES || err == EPERM) {
-      fatal_input_error(where, "Permission denied trying to open file '" + name + "'");
-    }
-    if (err == EISDIR) fatal_input_error(where, "'" + name + "' is a directory");
-    fatal_input_error(where, std::strerror(err));
+    fatal_input_error(where, open_error_message(name, err));
   }
   struct stat st{};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    fatal_input_error(where, "'" + name + "' is a directory");
+    fatal_input_error(where, open_error_message(name, EISDIR));
   }
   if (f.fd >= 0) ::close(f.fd);
   f.fd = fd;
