@@ -14,6 +14,8 @@ namespace {
 // The Bohr radius in Angstrom, to six decimals; every Angstrom field is
 // printed with this factor, so the last digits depend on it.
 constexpr double bohr_to_angstrom = 0.529177;
+// The header's first field: "1.000000" heads every ligands.dat.
+constexpr double header_lead = 1.0;
 // The feff line's fourth field: the same 0 on every line.
 constexpr int32_t feff_zero = 0;
 
@@ -21,8 +23,10 @@ constexpr int32_t feff_zero = 0;
 
 void report_open_step(const Structure& s) {
   open_report(loc::open_report);
-  write_record(Dest::report, loc::report_header, "(f12.6,6x,a,19x,a,10x,3a)", {1.0, "x y z", "q", "radius from ", sym(s.el[1])});
-  write_record(Dest::console, loc::console_header, "(f12.6,6x,a,19x,a,10x,2a)", {1.0, "x y z", "q", "radius from ", sym(s.el[1])});
+  write_record(Dest::report, loc::report_header, "(f12.6,6x,a,19x,a,10x,3a)",
+               {header_lead, "x y z", "q", "radius from ", sym(s.el[1])});
+  write_record(Dest::console, loc::console_header, "(f12.6,6x,a,19x,a,10x,2a)",
+               {header_lead, "x y z", "q", "radius from ", sym(s.el[1])});
 }
 
 void report_body_step(const Structure& s, const Ligands& lig) {
@@ -35,11 +39,14 @@ void report_body_step(const Structure& s, const Ligands& lig) {
   }
   write_record_both(loc::report_end, loc::console_end, "(a)", {"End"});
   write_record_both(loc::report_coor_title, loc::console_coor_title, "(a)", {"$coordinates"});
-  write_record_both(loc::report_centre, loc::console_centre, "(a2,8x,3f20.10)", {sym(s.el[1]), 0.0, 0.0, 0.0});
+  // The centre ion, at its own origin.
+  write_record_both(loc::report_centre, loc::console_centre, "(a2,8x,3f20.10)",
+                    {sym(s.el[1]), 0.0, 0.0, 0.0});
   for (int32_t k = 1; k <= lig.nlig; ++k) {
     const int32_t m = lig.ind[k];
     const double* rq = lig.rq[m];
-    write_record_both(loc::report_coor, loc::console_coor, "(a2,8x,3f20.10,f9.2)", {sym(s.el[lig.jnd[m]]), rq[0], rq[1], rq[2], lig.rr[m]});
+    write_record_both(loc::report_coor, loc::console_coor, "(a2,8x,3f20.10,f9.2)",
+                      {sym(s.el[lig.jnd[m]]), rq[0], rq[1], rq[2], lig.rr[m]});
   }
   write_record_both(loc::report_coor_end, loc::console_coor_end, "(a)", {"$end"});
   write_record_both(loc::report_feff_title, loc::console_feff_title, "(a)", {"feff input"});

@@ -17,10 +17,10 @@ struct FormalCharge {
 };
 
 // Columns of the structure file (1-based, inclusive), as its format fixes them.
-constexpr int keyword_width = 5;      // "$cell" and "$coor" are tested on columns 1-5
-constexpr int vector_first = 3;       // a vector line's components start in column 3
-constexpr int title_first = 24;       // "Hirshfeld" stands in columns 24-32 of the title line
-constexpr int charge_first = 41;      // a charge line's charge field is columns 41-49
+constexpr int keyword_width = 5;  // "$cell" and "$coor" are tested on columns 1-5
+constexpr int vector_first = 3;   // a vector line's components start in column 3
+constexpr int title_first = 24;   // "Hirshfeld" stands in columns 24-32 of the title line
+constexpr int charge_first = 41;  // a charge line's charge field is columns 41-49
 constexpr int charge_last = 49;
 constexpr int charge_echo_width = 60;  // the ck_E line shows columns 1-60 of the last line read
 
@@ -185,7 +185,8 @@ void charge_stage(Structure& s) {
     write_record(Dest::console, loc::charges_read, "(2a,f9.3)", {"Hirshfeld charges ", sym(s.el[1]), s.q[1]});
     return;
   }
-  write_record(Dest::console, loc::charges_missing, "(9a)", {"ck_E ", line_view().substr(0, charge_echo_width)});
+  write_record(Dest::console, loc::charges_missing, "(9a)",
+               {"ck_E ", line_view().substr(0, charge_echo_width)});
   if (s.nzero >= 1) {
     double guess = s.qsum / s.nzero;
     write_record(Dest::console, loc::charge_guess, "(a)",
