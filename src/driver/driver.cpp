@@ -37,7 +37,7 @@ double settle_cutoff(const std::string& cutoff_text) {
   return rcut;
 }
 
-void run_sequence(int argc, char** argv) {
+void run_sequence(int argc, char** argv, int64_t budget, SearchResult* search) {
   Structure& s = structure_table;
   Ligands& lig = ligand_table;
   clear_structure(s);
@@ -52,20 +52,22 @@ void run_sequence(int argc, char** argv) {
   charge_stage(s);
   const Geometry g = geometry_step(s.cell, rcut);
   report_open_step(s);
-  search_step(s, rcut, g, lig);
+  search_step(s, rcut, g, lig, budget, search);
   indexx(lig.nlig, lig.rr, lig.ind);
   report_body_step(s, lig);
 }
 
 }  // namespace
 
-int run(int argc, char** argv, int console_fd) {
+int run(int argc, char** argv, int console_fd) { return run(argc, argv, console_fd, search_budget, nullptr); }
+
+int run(int argc, char** argv, int console_fd, int64_t budget, SearchResult* search) {
   reset_reader();
   reset_writer(console_fd);
   set_sign_zero(true);
   int status = 0;
   try {
-    run_sequence(argc, argv);
+    run_sequence(argc, argv, budget, search);
   } catch (const RunEnd& e) {
     status = e.status;
   }

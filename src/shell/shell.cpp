@@ -69,12 +69,15 @@ struct Sink {
   double rcut;
   double threshold;
   Ligands& lig;
+  Work& work;
   // When set, candidates come as steps of a reduced basis: u[k][j] is the
   // coefficient of cell vector k in reduced vector j.
   const int64_t (*u)[3] = nullptr;
 
-  // The exact test on one candidate; false once the table would overflow.
+  // The exact test on one candidate; false once the table would overflow or
+  // the budget is spent.
   bool visit(int64_t i1, int64_t i2, int64_t i3, int i) {
+    if (!work.spend(test_cost)) return false;
     if (u) {
       const wide y[3] = {i1, i2, i3};
       wide x[3];
@@ -307,7 +310,7 @@ class Bounded {
   // `f`; `cond` and `terms` describe the cell of the exact test (see
   // widening).
   Bounded(const Structure& s, const real vec[3][3], double rcut, const Frame& f, real cond, real terms, Sink& sink)
-      : f_(f), sink_(sink) {
+      : f_(f), sink_(sink), cond_(cond), terms_(terms) {
     // Beyond this a squared component overflows and no distance is finite.
     reach_ = std::isinf(rcut) ? static_cast<real>(rcut) : std::min(static_cast<real>(rcut), real(1.35e154));
     t_ = sink.threshold;
@@ -325,11 +328,14 @@ class Bounded {
       ion.err_in = 4 * widening(t_);
       ion.err_out = 4 * widening(reach_);
       ion.inner = t_ - ion.err_in;
+      ion.off = off;
+      ion.pos = pos;
       live_[nlive_++] = i;
     }
     const real *a = vec[0], *b = vec[1], *c = vec[2];
     len_a_ = length(a);
     len_b_ = length(b);
+    len_c_ = length(c);
     // Slabs and rows are compared through the shortest step between them that
     // keeps the other indices whole, a + m b + n c and b + n c: with a badly
     // reduced cell (a nearly a multiple of b) the plain a is far too long to
@@ -390,12 +396,14 @@ class Bounded {
       if (!(in > out) || !(f_.b2 > 0)) continue;
       around(-ion.p[0] / f_.a1, [&](int64_t x1) {
         if (done || ++rows > budget) return -1;
+        sink_.work.spend(row_cost);
         const real r1 = static_cast<real>(x1), d1 = d1_of(ion, r1);
         const real w = chord(in, d1);
         if (w < 0) return 0;
         const real base2 = ion.p[1] + r1 * f_.a2;
         around(-base2 / f_.b2, [&](int64_t x2) {
           if (done || ++rows > budget) return -1;
+          sink_.work.spend(row_cost);
           const real r2 = static_cast<real>(x2), d2 = base2 + r2 * f_.b2;
           const real w3 = chord(w, d2);
           if (w3 < 0) return 0;
@@ -430,6 +438,7 @@ class Bounded {
       }
     }
     return sweep(live_, n1, span1_, act1_, [&](int64_t x1, const int* ions, int n) {
+      if (!sink_.work.spend(slab_cost * n)) return int64_t{-1};
       real margin = inf();
       const int before = sink_.lig.nlig;
       if (!slab(x1, ions, n, margin)) return int64_t{-1};
@@ -443,6 +452,7 @@ class Bounded {
     real radius;     // the cutoff, widened
     real inner;      // the threshold, narrowed
     real err_in, err_out;
+    real off, pos;   // its distance from ion 1 and the sizes of their positions
   };
 
   static real inf() { return std::numeric_limits<real>::infinity(); }
@@ -565,6 +575,19 @@ class Bounded {
     return best;
   }
 
+  // The cutoff widened for the candidates of slab x1 alone. Their terms are
+  // at most |x1| |a| + X2 |b| + X3 |c|, X2 and X3 the most rows and steps
+  // that reach the sphere widened for every slab: where a vector is far
+  // longer than the sphere and the ion's offset, the slabs near the centre
+  // hold none of its terms, and its rounding must not widen them.
+  real slab_radius(const Ion& ion, real r1) const {
+    const real x2 = std::min((ion.radius + std::fabs(ion.p[1] + r1 * f_.a2)) / f_.b2 + 1, -lowest);
+    const real x3 = std::min((ion.radius + std::fabs(ion.p[2] + r1 * f_.a3) + std::fabs(f_.b3) * x2) / f_.c3 + 1, -lowest);
+    const real terms = std::fabs(r1) * len_a_ + x2 * len_b_ + x3 * len_c_;
+    if (!(terms < terms_)) return ion.radius;  // also NaN
+    return std::min(ion.radius, reach_ + rounding_room(reach_, cond_, terms, ion.off, ion.pos) + real(1e-300));
+  }
+
   // One slab x1; `margin` gets the least margin of its candidates.
   bool slab(int64_t x1, const int* ions1, int c1, real& margin) {
     const real r1 = static_cast<real>(x1);
@@ -572,7 +595,7 @@ class Bounded {
     for (int k = 0; k < c1; ++k) {
       const int i = ions1[k];
       const Ion& ion = ion_[i];
-      const real w = chord(ion.radius, d1(i, r1));
+      const real w = chord(slab_radius(ion, r1), d1(i, r1));
       const real base = ion.p[1] + r1 * f_.a2;
       Span& sp = span2_[i];
       if (w < 0 || !steps((-w - base) / f_.b2, (w - base) / f_.b2, sp.lo, sp.hi)) {
@@ -588,6 +611,7 @@ class Bounded {
       list2_[n2++] = i;
     }
     return sweep(list2_, n2, span2_, act2_, [&](int64_t x2, const int* ions, int n) {
+      if (!sink_.work.spend(row_cost * n)) return int64_t{-1};
       real row_margin = inf();
       const int before = sink_.lig.nlig;
       if (!row(x1, x2, ions, n, row_margin)) return int64_t{-1};
@@ -629,6 +653,7 @@ class Bounded {
       const wide a = fixed(fv), b = fixed(fu);
       const wide w = static_cast<wide>(std::ceil(window * scale)) + 1;
       // Row x2 + 1 + x sits within w of a whole turn when (a x + b + a + w) mod m <= 2 w.
+      sink_.work.spend(rotation_cost);
       const wide x = first_wide(a, (b + a + w) % m, m, 0, 2 * w);
       const int64_t apart = x < 0 || x > (wide{1} << 33) ? (int64_t{1} << 33) : static_cast<int64_t>(x);
       fewest = std::min(fewest, apart);
@@ -688,7 +713,8 @@ class Bounded {
   const Frame& f_;
   Sink& sink_;
   real reach_ = 0, t_ = 0;
-  real len_a_ = 0, len_b_ = 0;
+  real cond_, terms_;
+  real len_a_ = 0, len_b_ = 0, len_c_ = 0;
   int64_t m1_ = 0, n1_ = 0, n2_ = 0;  // the shorter steps a + m1 b + n1 c and b + n2 c
   real step1_ = 0, step2_ = 0;        // and their lengths
   int nlive_ = 0;
@@ -962,9 +988,9 @@ class Reduced {
     return false;
   }
 
-  // Steps without an image: past a budget that grows with the images found
-  // the search gives up.
-  bool spend() { return ++work_ <= 4000000 + int64_t{100} * sink_.lig.nlig || give_up(); }
+  // Steps without an image: past a limit that grows with the images found
+  // the search gives up. Each costs `cost` units of the search's budget.
+  bool spend(int64_t cost) { return sink_.work.spend(cost) && (++work_ <= 4000000 + int64_t{100} * sink_.lig.nlig || give_up()); }
 
   // The steps floor(lo) - 1 .. ceil(hi) + 1 within [blo, bhi]; false when
   // none. Steps past 62 bits stop the search.
@@ -1274,7 +1300,7 @@ class Reduced {
     int64_t lo0, hi0;
     if (!outer_box(p, r, lo, hi) || !clip(lo, hi, blo, bhi, lo0, hi0)) return !gave_up_;
     for (int64_t y0 = lo0; y0 <= hi0; ++y0) {
-      if (!spend()) return false;
+      if (!spend(slab_cost)) return false;
       const real r0 = static_cast<real>(y0);
       const real round0 = std::fabs(r0) * step_[0];  // this slab's share of the rounding
       const real d1 = p[0] + r0 * f_.a1;
@@ -1291,7 +1317,7 @@ class Reduced {
         continue;
       }
       for (int64_t y1 = lo1; y1 <= hi1; ++y1) {
-        if (!spend()) return false;
+        if (!spend(row_cost)) return false;
         const real r1 = static_cast<real>(y1);
         const real d2 = base2 + r1 * f_.b2;
         const real base3 = p[2] + r0 * f_.a3 + r1 * f_.b3;
@@ -1326,7 +1352,7 @@ class Reduced {
           }
           const int32_t before = sink_.lig.nlig;
           if (!visit(i, y0, y1, y2)) return false;
-          if (sink_.lig.nlig == before && !spend()) return false;
+          if (sink_.lig.nlig == before && !spend(0)) return false;  // the visit paid for it
         }
       }
     }
@@ -1395,7 +1421,7 @@ void reorder(Ligands& lig) {
 // overflow, -1 when the cell is not of this kind or the plane is too dense
 // to walk.
 int kernel_search(const Structure& s, double rcut, const int64_t u[3][3], const real red[3][3], real cond, real terms,
-                  Ligands& lig) {
+                  Ligands& lig, Work& work) {
   int k = -1, rest[2], nr = 0;
   for (int j = 0; j < 3; ++j) {
     if (red[j][0] == 0 && red[j][1] == 0 && red[j][2] == 0) {
@@ -1416,9 +1442,9 @@ int kernel_search(const Structure& s, double rcut, const int64_t u[3][3], const 
   for (int m = 0; m < 3; ++m) q[m] /= h;
   cross(e, q, n);
   const wide kernel[3] = {u[0][k], u[1][k], u[2][k]};
-  Sink sink{s, rcut, lower_threshold(), lig};
+  Sink sink{s, rcut, lower_threshold(), lig, work};
   const real t = lower_threshold();
-  int64_t sure = 0, work = 0;  // recurrences of images surely within the cutoff; steps walked
+  int64_t sure = 0, walked = 0;  // recurrences of images surely within the cutoff; steps walked
   for (int i = 1; i <= s.nat; ++i) {
     real v[3], pos;
     if (!offset(s, i, v, pos)) continue;
@@ -1436,7 +1462,8 @@ int kernel_search(const Structure& s, double rcut, const int64_t u[3][3], const 
       const real ilo = std::ceil((p1 - yj * along - w) / li), ihi = std::floor((p1 - yj * along + w) / li);
       if (!(ihi - ilo < 4e6) || !(std::fabs(ilo) < highest && std::fabs(ihi) < highest)) return -1;
       for (real yi = ilo; yi <= ihi; ++yi) {
-        if (++work > 4000000) return -1;
+        if (++walked > 4000000) return -1;
+        if (!sink.work.spend()) return 0;
         real d[3];
         for (int m = 0; m < 3; ++m) d[m] = v[m] + yi * ri[m] + yj * rj[m];
         const real dist = length(d);
@@ -1455,13 +1482,29 @@ int kernel_search(const Structure& s, double rcut, const int64_t u[3][3], const 
           int64_t x[3];
           for (int m = 0; m < 3; ++m) x[m] = static_cast<int64_t>(x0[m] + c * u[m][k]);
           if (!sink.visit(x[0], x[1], x[2], i)) return 0;
-          if (++work > 4000000) return -1;
+          if (++walked > 4000000) return -1;
         }
       }
     }
   }
   reorder(lig);
   return 1;
+}
+
+// The plain enumeration of the box |i_k| <= bound[k].
+bool box_search(Sink& sink, const int64_t bound[3]) {
+  const Structure& s = sink.s;
+  sink.lig.nlig = 0;
+  for (int64_t i1 = -bound[0]; i1 <= bound[0]; ++i1) {
+    for (int64_t i2 = -bound[1]; i2 <= bound[1]; ++i2) {
+      for (int64_t i3 = -bound[2]; i3 <= bound[2]; ++i3) {
+        for (int i = 1; i <= s.nat; ++i) {
+          if (!sink.visit(i1, i2, i3, i)) return false;
+        }
+      }
+    }
+  }
+  return true;
 }
 
 // Every translation in 32 bits qualifies under an infinite cutoff; the first
@@ -1487,7 +1530,7 @@ bool infinite_cutoff_search(const Structure& s, Sink& sink) {
   // Sums that may overflow could make every offset NaN; keep to the printed box then.
   if (!(big < 1e290)) {
     const int64_t one[3] = {1, 1, 1};
-    return shell_search_box(s, sink.rcut, one, sink.lig);
+    return box_search(sink, one);
   }
   const int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
   for (int64_t i1 = lo; i1 <= hi; ++i1) {
@@ -1552,24 +1595,12 @@ int64_t first_hit(int64_t a, int64_t b, int64_t m, int64_t lo, int64_t hi) {
   return static_cast<int64_t>(first_wide(a, b, m, lo, hi));
 }
 
-bool shell_search_box(const Structure& s, double rcut, const int64_t bound[3], Ligands& lig) {
-  lig.nlig = 0;
-  Sink sink{s, rcut, lower_threshold(), lig};
-  for (int64_t i1 = -bound[0]; i1 <= bound[0]; ++i1) {
-    for (int64_t i2 = -bound[1]; i2 <= bound[1]; ++i2) {
-      for (int64_t i3 = -bound[2]; i3 <= bound[2]; ++i3) {
-        for (int i = 1; i <= s.nat; ++i) {
-          if (!sink.visit(i1, i2, i3, i)) return false;
-        }
-      }
-    }
-  }
-  return true;
-}
+namespace {
 
-bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& lig) {
+// The dispatch; `used` gets the strategy that produced the table.
+bool search(const Structure& s, double rcut, const Geometry& g, Ligands& lig, Work& work, Strategy& used) {
   lig.nlig = 0;
-  Sink sink{s, rcut, lower_threshold(), lig};
+  Sink sink{s, rcut, lower_threshold(), lig, work};
   // No distance is both above the threshold and at most such a cutoff.
   if (!(rcut > sink.threshold) || s.nat == 0) return true;
   bool finite = std::isfinite(g.len[0]) && std::isfinite(g.len[1]) && std::isfinite(g.len[2]);
@@ -1585,13 +1616,17 @@ bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& l
   if (!finite || !make_frame(vec, f, cond)) {
     // A cell without volume: only the box of the printed ranges is searched.
     const int64_t bound[3] = {g.n[0], g.n[1], g.n[2]};
-    return shell_search_box(s, rcut, bound, lig);
+    used = Strategy::box;
+    return box_search(sink, bound);
   }
   if (std::isinf(rcut)) {
     // An ion at an infinite position qualifies under every translation.
     for (int i = 1; i <= s.nat; ++i) {
       for (int j = 0; j < 3; ++j) {
-        if (std::isinf(s.xyz[i][j]) || std::isinf(s.xyz[1][j])) return infinite_cutoff_search(s, sink);
+        if (std::isinf(s.xyz[i][j]) || std::isinf(s.xyz[1][j])) {
+          used = Strategy::infinite_cutoff;
+          return infinite_cutoff_search(s, sink);
+        }
       }
     }
   }
@@ -1605,14 +1640,18 @@ bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& l
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) big = big || !(std::fabs(s.cell[j][i]) < 1e290);
   }
-  Bounded search(s, vec, rcut, f, cond, terms, sink);
-  if (search.surely_overflows()) return false;
+  Bounded bounded(s, vec, rcut, f, cond, terms, sink);
+  used = Strategy::bounded;
+  if (bounded.surely_overflows()) return false;
   if (!big && std::isfinite(rcut)) {
     reduce_basis(s.cell, rcut, u);
     real red[3][3];
     reduced_vectors(s.cell, u, red);
-    const int kernel = kernel_search(s, rcut, u, red, cond, terms, lig);
-    if (kernel >= 0) return kernel == 1;
+    const int kernel = kernel_search(s, rcut, u, red, cond, terms, lig, work);
+    if (kernel >= 0 || work.spent()) {
+      used = Strategy::dependent;
+      return kernel == 1;
+    }
     lig.nlig = 0;
     // Only a basis much nearer the shortest vectors is worth the ordering
     // afterwards (the product of the lengths at least halves: same volume),
@@ -1625,11 +1664,12 @@ bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& l
     real fv[3][3];
     Frame fr;
     if (2 * after <= before || (reduced_frame(red, fv, fr) && rows(f) > 4 * rows(fr))) {
-      Sink reduced{s, rcut, sink.threshold, lig, u};
+      Sink reduced{s, rcut, sink.threshold, lig, work, u};
       Reduced over(s, u, red, rcut, cond, terms, reduced);
       if (over.ready()) {
         const bool ok = over.run();
-        if (!over.gave_up()) {
+        if (!over.gave_up() || work.spent()) {
+          used = Strategy::reduced;
           if (ok) reorder(lig);
           return ok;
         }
@@ -1637,13 +1677,40 @@ bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& l
       }
     }
   }
-  return search.run();
+  used = Strategy::bounded;
+  return bounded.run();
 }
 
-void search_step(const Structure& s, double rcut, const Geometry& g, Ligands& lig) {
-  if (shell_search(s, rcut, g, lig)) return;
-  write_record(Dest::console, 193, "(a,i9,a)",
-               {"this cutoff leads to more than", max_ligands, " neibors. too many, try smaller cutoff"});
+}  // namespace
+
+bool shell_search_box(const Structure& s, double rcut, const int64_t bound[3], Ligands& lig) {
+  Work work{0, std::numeric_limits<int64_t>::max()};
+  Sink sink{s, rcut, lower_threshold(), lig, work};
+  return box_search(sink, bound);
+}
+
+SearchResult shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& lig, int64_t budget) {
+  Work work{0, budget};
+  SearchResult r;
+  const bool ok = search(s, rcut, g, lig, work, r.strategy);
+  r.end = ok ? SearchEnd::complete : work.spent() ? SearchEnd::too_degenerate : SearchEnd::overflow;
+  r.work = work.used;
+  r.nlig = lig.nlig;
+  return r;
+}
+
+void search_step(const Structure& s, double rcut, const Geometry& g, Ligands& lig, int64_t budget,
+                 SearchResult* result) {
+  const SearchResult r = shell_search(s, rcut, g, lig, budget);
+  if (result) *result = r;
+  if (r.end == SearchEnd::complete) return;
+  if (r.end == SearchEnd::overflow) {
+    write_record(Dest::console, 193, "(a,i9,a)",
+                 {"this cutoff leads to more than", max_ligands, " neibors. too many, try smaller cutoff"});
+  } else {
+    // A statement of its own, next to the overflow's.
+    write_record(Dest::console, 194, "(a)", {"this cell is too degenerate to search, check the lattice vectors"});
+  }
   stop_with_text("error", 1);
 }
 

@@ -32,21 +32,66 @@ struct Ligands {
   int32_t nlig;
 };
 
+// The work of one search, counted in units of some 8 ns of the release
+// build: a deterministic measure of its time. An exact test on a candidate
+// (with its margin, some 15 ns), and for each ion a slab (its chords, floors
+// and the skip past it, some 0.5 us) and a row (some 0.25 us) cost these
+// many units.
+inline constexpr int64_t test_cost = 2;
+inline constexpr int64_t slab_cost = 64;
+inline constexpr int64_t row_cost = 32;
+// Finding the next row that comes near through the rotation of the rows
+// (Euclid's algorithm in 128 bits, some 0.6 us).
+inline constexpr int64_t rotation_cost = 64;
+// The budget bounds the whole search for every cell: spent, it has taken
+// some 0.3 to 0.5 s. The cells that end within a second take at most some
+// 1.8e7 units; 2^25 leaves them nearly twice that.
+inline constexpr int64_t search_budget = int64_t{1} << 25;
+
+struct Work {
+  int64_t used = 0;
+  int64_t budget = search_budget;
+  // Counts n units; false once the budget is spent.
+  bool spend(int64_t n = 1) {
+    used += n;
+    return used <= budget;
+  }
+  bool spent() const { return used > budget; }
+};
+
+// How a search ended: every image found, more than the table holds, or the
+// budget spent before the cell could be settled.
+enum class SearchEnd { complete, overflow, too_degenerate };
+
+// Which strategy produced the table.
+enum class Strategy { none, box, infinite_cutoff, bounded, dependent, reduced };
+
+struct SearchResult {
+  SearchEnd end = SearchEnd::complete;
+  Strategy strategy = Strategy::none;
+  int64_t work = 0;  // units spent
+  int32_t nlig = 0;  // entries in the table
+};
+
 // The lower distance threshold and the tie-break increment for a symbol.
 double lower_threshold();
 double tie_increment(const char el[2]);
 
 // Fills the table with every image within rcut in (i1, i2, i3, ion) order,
-// visiting only translations that can reach the cutoff. False when a
-// 50001st image qualifies (the entries are then of no use).
-bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& lig);
+// visiting only translations that can reach the cutoff. Unless it is
+// complete, the entries are of no use: a 50001st image qualified, or the
+// budget was spent.
+SearchResult shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& lig,
+                          int64_t budget = search_budget);
 
 // The plain enumeration of the box |i_k| <= bound[k]: the reference that the
 // bounded search must reproduce.
 bool shell_search_box(const Structure& s, double rcut, const int64_t bound[3], Ligands& lig);
 
-// Runs the search and, on overflow, prints the message and stops the run.
-void search_step(const Structure& s, double rcut, const Geometry& g, Ligands& lig);
+// Runs the search and, unless it is complete, prints the message and stops
+// the run. The search's result goes to `result` when given.
+void search_step(const Structure& s, double rcut, const Geometry& g, Ligands& lig, int64_t budget = search_budget,
+                 SearchResult* result = nullptr);
 
 // Least x >= 0 with (a x + b) mod m in [lo, hi], for 0 <= a, b < m,
 // 0 <= lo <= hi < m and m <= 2^62; -1 when there is none.

@@ -39,7 +39,7 @@ void cubic_cell(Structure& s, double edge) { set_cell(s.cell, {edge, 0, 0}, {0, 
 
 // Runs the bounded search with the geometry of the cell.
 bool search(const Structure& s, double rcut, Ligands& lig) {
-  return shell_search(s, rcut, lattice_geometry(s.cell, rcut), lig);
+  return shell_search(s, rcut, lattice_geometry(s.cell, rcut), lig).end == SearchEnd::complete;
 }
 
 // The bounded search and the plain box of the printed ranges must agree when
@@ -48,7 +48,7 @@ void expect_same_as_box(const Structure& s, double rcut) {
   const Geometry g = lattice_geometry(s.cell, rcut);
   auto a = new_ligands();
   auto b = new_ligands();
-  const bool ok_a = shell_search(s, rcut, g, *a);
+  const bool ok_a = shell_search(s, rcut, g, *a).end == SearchEnd::complete;
   const int64_t bound[3] = {g.n[0], g.n[1], g.n[2]};
   const bool ok_b = shell_search_box(s, rcut, bound, *b);
   EXPECT_EQ(shell_test::first_difference(s, ok_a, *a, "bounded", ok_b, *b, "box"), "")
@@ -105,7 +105,7 @@ TEST(ShellSearch, WorkedExampleMgO) {
   const Geometry g = lattice_geometry(s->cell, 4.0);
   ASSERT_EQ(g.n[0], 2);
   auto lig = new_ligands();
-  ASSERT_TRUE(shell_search(*s, 4.0, g, *lig));
+  ASSERT_TRUE(shell_search(*s, 4.0, g, *lig).end == SearchEnd::complete);
   ASSERT_EQ(lig->nlig, 2);
   expect_entry(*lig, 1, -3.9, 0, 0, -2.0, 3.9001499999925726, 2);
   expect_entry(*lig, 2, 3.9, 0, 0, -2.0, 3.9001499999925726, 2);
@@ -379,7 +379,7 @@ TEST(ShellSearch, HugeCutoffOverflows) {
     SCOPED_TRACE("rcut " + fmt(rcut));
     const Geometry g = lattice_geometry(s->cell, rcut);
     EXPECT_EQ(g.n[0], 1);
-    EXPECT_FALSE(shell_search(*s, rcut, g, *lig));
+    EXPECT_EQ(shell_search(*s, rcut, g, *lig).end, SearchEnd::overflow);
   }
 }
 
