@@ -37,6 +37,22 @@ double settle_cutoff(const std::string& cutoff_text) {
   return rcut;
 }
 
+// The search; unless it is complete, its failure line and the stop.
+void search_step(const Structure& s, double rcut, const Geometry& g, Ligands& lig, int64_t budget,
+                 SearchResult* search) {
+  const SearchResult r = shell_search(s, rcut, g, lig, budget);
+  if (search) *search = r;
+  if (r.end == SearchEnd::complete) return;
+  if (r.end == SearchEnd::overflow) {
+    write_record(Dest::console, 193, "(a,i9,a)",
+                 {"this cutoff leads to more than", max_ligands, " neibors. too many, try smaller cutoff"});
+  } else {
+    // A statement of its own, next to the overflow's.
+    write_record(Dest::console, 194, "(a)", {"this cell is too degenerate to search, check the lattice vectors"});
+  }
+  stop_with_text("error", 1);
+}
+
 void run_sequence(int argc, char** argv, int64_t budget, SearchResult* search) {
   Structure& s = structure_table;
   Ligands& lig = ligand_table;
@@ -50,7 +66,8 @@ void run_sequence(int argc, char** argv, int64_t budget, SearchResult* search) {
   const double rcut = settle_cutoff(cutoff_text);
   read_structure(s, incoor_name);
   charge_stage(s);
-  const Geometry g = geometry_step(s.cell, rcut);
+  const Geometry g = lattice_geometry(s.cell, rcut);
+  write_record(Dest::console, 167, "(a,3i3,9f8.2)", {"ck_n", g.n[0], g.n[1], g.n[2], g.len[0], g.len[1], g.len[2], rcut});
   report_open_step(s);
   search_step(s, rcut, g, lig, budget, search);
   indexx(lig.nlig, lig.rr, lig.ind);
