@@ -175,8 +175,9 @@ bool Reduced::ion(int i, const real p[3], const real span[3]) {
       if (h > 0) {
         const real a = std::ceil((-h - base3) / f_.c3) + 1, b = std::floor((h - base3) / f_.c3) - 1;
         if (a <= b && a <= static_cast<real>(hi2) && b >= static_cast<real>(lo2)) {
-          hole_lo = std::max(lo2, static_cast<int64_t>(a));
-          hole_hi = std::min(hi2, static_cast<int64_t>(b));
+          // Held to the row's steps before conversion: a and b may lie far past 64 bits.
+          hole_lo = static_cast<int64_t>(std::max(a, static_cast<real>(lo2)));
+          hole_hi = static_cast<int64_t>(std::min(b, static_cast<real>(hi2)));
         }
       }
       for (int64_t y2 = lo2; y2 <= hi2; ++y2) {

@@ -60,9 +60,9 @@ inline Outcome enumerate(const Structure& s, double rcut, double most = 4e6) {
         len += rc[j][k] * rc[j][k];
       }
       const double half = std::sqrt(len) * rcut * (1 + 1e-9) + 2;
-      const double lo = std::max(std::floor(centre - half), -2147483648.0);
-      const double hi = std::min(std::ceil(centre + half), 2147483647.0);
-      if (!std::isfinite(lo) || !std::isfinite(hi)) {
+      const double lo = std::clamp(std::floor(centre - half), -2147483648.0, 2147483648.0);
+      const double hi = std::clamp(std::ceil(centre + half), -2147483649.0, 2147483647.0);
+      if (!std::isfinite(lo) || !std::isfinite(hi)) {  // also NaN, which clamp passes on
         out.affordable = false;
         return out;
       }
