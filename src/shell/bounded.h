@@ -74,7 +74,20 @@ class Bounded {
   // longer skip of the two is taken.
   int64_t slab_skip(int64_t x1, const int* ions, int n, real margin) const;
 
+  // The same for a row passed over through b + n2 c.
   int64_t row_skip(int64_t x1, int64_t x2, const int* ions, int n, real margin) const;
+
+  // The skip from k down, halving, whose band `fits(ion, k)` for every ion
+  // given; the plain skip when no longer one does.
+  template <class Fits>
+  int64_t halve_until_fits(int64_t k, int64_t plain, const int* ions, int n, Fits&& fits) const {
+    for (; k > plain; k /= 2) {
+      bool all = true;
+      for (int q = 0; q < n && all; ++q) all = fits(ion_[ions[q]], static_cast<real>(k));
+      if (all) return k;
+    }
+    return plain;
+  }
 
   real d1(int i, real r1) const { return d1_of(ion_[i], r1); }
   real d1_of(const Ion& ion, real r1) const { return ion.p[0] + r1 * f_.a1; }

@@ -64,21 +64,14 @@ int64_t Bounded::slab_skip(int64_t x1, const int* ions, int n, real margin) cons
   const real r1 = static_cast<real>(x1);
   const real drift2 = std::fabs(f_.a2 / f_.b2 + static_cast<real>(m1_));
   const real drift3 = std::fabs((f_.a3 + static_cast<real>(m1_) * f_.b3) / f_.c3 + static_cast<real>(n1_));
-  for (int64_t k = skip(margin, step1_); k > plain; k /= 2) {
-    const real rk = static_cast<real>(k);
-    bool fits = true;
-    for (int q = 0; q < n && fits; ++q) {
-      const Ion& ion = ion_[ions[q]];
-      const real reach = ion.radius + rk * step1_;
-      const real c2 = -(ion.p[1] + r1 * f_.a2) / f_.b2;
-      const real h2 = rk * drift2 + reach / f_.b2 + 2;
-      const real c3 = -(ion.p[2] + r1 * f_.a3 + c2 * f_.b3) / f_.c3;
-      const real h3 = (std::fabs(f_.b3) * h2 + reach) / f_.c3 + rk * drift3 + 2;
-      fits = std::fabs(c2) + h2 <= highest && std::fabs(c3) + h3 <= highest;
-    }
-    if (fits) return k;
-  }
-  return plain;
+  return halve_until_fits(skip(margin, step1_), plain, ions, n, [&](const Ion& ion, real rk) {
+    const real reach = ion.radius + rk * step1_;
+    const real c2 = -(ion.p[1] + r1 * f_.a2) / f_.b2;
+    const real h2 = rk * drift2 + reach / f_.b2 + 2;
+    const real c3 = -(ion.p[2] + r1 * f_.a3 + c2 * f_.b3) / f_.c3;
+    const real h3 = (std::fabs(f_.b3) * h2 + reach) / f_.c3 + rk * drift3 + 2;
+    return std::fabs(c2) + h2 <= highest && std::fabs(c3) + h3 <= highest;
+  });
 }
 
 int64_t Bounded::row_skip(int64_t x1, int64_t x2, const int* ions, int n, real margin) const {
@@ -86,18 +79,11 @@ int64_t Bounded::row_skip(int64_t x1, int64_t x2, const int* ions, int n, real m
   if (n2_ == 0) return plain;
   const real r1 = static_cast<real>(x1), r2 = static_cast<real>(x2);
   const real drift3 = std::fabs(f_.b3 / f_.c3 + static_cast<real>(n2_));
-  for (int64_t k = skip(margin, step2_); k > plain; k /= 2) {
-    const real rk = static_cast<real>(k);
-    bool fits = true;
-    for (int q = 0; q < n && fits; ++q) {
-      const Ion& ion = ion_[ions[q]];
-      const real reach = ion.radius + rk * step2_;
-      const real c3 = -(ion.p[2] + r1 * f_.a3 + r2 * f_.b3) / f_.c3;
-      fits = std::fabs(c3) + rk * drift3 + reach / f_.c3 + 2 <= highest;
-    }
-    if (fits) return k;
-  }
-  return plain;
+  return halve_until_fits(skip(margin, step2_), plain, ions, n, [&](const Ion& ion, real rk) {
+    const real reach = ion.radius + rk * step2_;
+    const real c3 = -(ion.p[2] + r1 * f_.a3 + r2 * f_.b3) / f_.c3;
+    return std::fabs(c3) + rk * drift3 + reach / f_.c3 + 2 <= highest;
+  });
 }
 
 real Bounded::row_floor(int i, real r1, real r2, real lo, real hi) const {

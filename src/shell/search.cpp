@@ -23,6 +23,12 @@ namespace {
 // A cell component past this could overflow the sums of the reduced
 // vectors; such cells go to the bounded search alone.
 constexpr double huge_component = 1e290;
+// A reduced basis is taken when the product of its lengths is at most this
+// share of the cell's (the volume is the same, so the basis is much nearer
+// orthogonal), or when its loops cross this many times fewer slabs and rows
+// of the sphere: worth the reordering afterwards either way.
+constexpr real shorter_share = 0.5;
+constexpr real fewer_rows = 4;
 
 // The dispatch; `used` gets the strategy that produced the table.
 bool search(const Structure& s, double rcut, const Geometry& g, Ligands& lig, Work& work, Strategy& used) {
@@ -90,7 +96,7 @@ bool search(const Structure& s, double rcut, const Geometry& g, Ligands& lig, Wo
     auto rows = [&](const Frame& fr) { return (2 * rcut / fr.a1 + 1) * (2 * rcut / fr.b2 + 1); };
     real fv[3][3];
     Frame fr;
-    if (2 * after <= before || (reduced_frame(red, fv, fr) && rows(f) > 4 * rows(fr))) {
+    if (after <= shorter_share * before || (reduced_frame(red, fv, fr) && rows(f) > fewer_rows * rows(fr))) {
       Sink reduced{s, rcut, sink.threshold, lig, work, u};
       Reduced over(s, u, red, rcut, cond, terms, reduced);
       if (over.ready()) {
