@@ -6,14 +6,14 @@
 # Usage: bench/compare_builds.sh OLD NEW [N] [SEED]
 #   OLD, NEW: a commit (built in release, without tests, in a cache directory
 #   by its hash) or the path of a kestrin binary.
-# Environment: COMPARE_CACHE (builds, default $TMPDIR/kestrin_compare),
+# Environment: COMPARE_CACHE (builds, default build/compare),
 #   COMPARE_TIMEOUT (seconds a run may take, default 5), COMPARE_SLOW (an
 #   old run over this many seconds counts as slow before, default 1).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
-cache=${COMPARE_CACHE:-${TMPDIR:-/tmp}/kestrin_compare}
+cache=${COMPARE_CACHE:-$root/build/compare}
 mkdir -p "$cache"
 
 binary() {
@@ -38,7 +38,7 @@ old=$(binary "$1")
 new=$(binary "$2")
 n=${3:-2000}
 seed=${4:-1}
-cases=$(mktemp -d "${TMPDIR:-/tmp}/kestrin_cases.XXXXXX")
+cases=$(mktemp -d -t kestrin_cases.XXXXXX)
 trap 'rm -rf "$cases"' EXIT
 python3 "$here/compare_inputs.py" "$cases" "$n" "$seed"
 echo "old: $old"

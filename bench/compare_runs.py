@@ -3,8 +3,9 @@
 compares every output: console (standard output), standard error, status and
 ligands.dat, byte for byte.
 
-A case counts as slow before when the old binary took over SLOW seconds or
-hit the timeout; its differences are counted apart, since those are the runs
+Times are processor seconds (a busy machine does not change them much). A
+case counts as slow before when the old binary took over SLOW seconds or hit
+the (wall-clock) timeout; its differences are counted apart, since those are the runs
 the work bound is meant to change.
 
 Usage: compare_runs.py OLD_BIN NEW_BIN CASES_DIR [TIMEOUT] [SLOW]
@@ -12,11 +13,11 @@ Prints the differing cases, then "equal E / differ D / differ-but-slow-before S"
 exits 1 when D > 0.
 """
 import os
+import resource
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 
 def run(binary, case, timeout):
@@ -27,13 +28,13 @@ def run(binary, case, timeout):
                 shutil.copy(os.path.join(case, fn), os.path.join(work, fn))
         with open(os.path.join(case, "args")) as f:
             args = f.read().split("\n")[:-1]
-        t0 = time.monotonic()
+        t0 = resource.getrusage(resource.RUSAGE_CHILDREN).ru_utime
         try:
             p = subprocess.run([binary] + args, cwd=work, capture_output=True, timeout=timeout)
             status, out, err = p.returncode, p.stdout, p.stderr
         except subprocess.TimeoutExpired:
             status, out, err = "timeout", b"", b""
-        secs = time.monotonic() - t0
+        secs = resource.getrusage(resource.RUSAGE_CHILDREN).ru_utime - t0
         rep = os.path.join(work, "ligands.dat")
         report = open(rep, "rb").read() if os.path.exists(rep) else None
         return (status, out, err, report), secs
@@ -63,7 +64,7 @@ def main():
         else:
             differ += 1
             print("DIFFER %s (%s; old %.2f s, new %.2f s)" % (name, ", ".join(what), ta, tb))
-    print("slowest new run: %.2f s (%s)" % worst_new)
+    print("slowest new run: %.2f s of processor time (%s)" % worst_new)
     print("equal %d / differ %d / differ-but-slow-before %d" % (equal, differ, slow_differ))
     sys.exit(1 if differ else 0)
 
