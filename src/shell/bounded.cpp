@@ -32,8 +32,8 @@ Bounded::Bounded(const Structure& s, const real vec[3][3], double rcut, const Fr
     const real off = std::sqrt(dot(v, v));
     auto widening = [&](real limit) { return rounding_room(limit, cond, terms, off, pos); };
     ion.radius = reach_ + widening(reach_) + tiny;
-    ion.err_in = 4 * widening(t_);
-    ion.err_out = 4 * widening(reach_);
+    ion.err_in = margin_rooms * widening(t_);
+    ion.err_out = margin_rooms * widening(reach_);
     ion.inner = t_ - ion.err_in;
     ion.off = off;
     ion.pos = pos;

@@ -86,7 +86,7 @@ bool Reduced::run() {
     step_[0] = per_step[0];
     step_[1] = per_step[1];
     step_[2] = by_row ? per_step[2] : 0;
-    inner_ = t - 4 * rounding_room(t, cond_, terms_, off, pos) - err;
+    inner_ = t - margin_rooms * rounding_room(t, cond_, terms_, off, pos) - err;
     if (!ion(i, p, y)) return false;
   }
   return true;
