@@ -155,15 +155,12 @@ bool Bounded::row(int64_t x1, int64_t x2, const int* ions2, int c2, real& margin
     sp.hole_lo = 1;
     sp.hole_hi = 0;
     const real h = chord(ion.inner, length(a, b, 0));
-    if (h > 0) {
-      real lo = std::max(std::ceil((-h - base) / f_.c3) + 1, lowest);
-      real hi = std::min(std::floor((h - base) / f_.c3) - 1, highest);
-      if (lo <= hi) {
-        sp.hole_lo = static_cast<int64_t>(lo);
-        sp.hole_hi = static_cast<int64_t>(hi);
-        const real far = std::max(length(a, b, d3(i, r1, r2, lo)), length(a, b, d3(i, r1, r2, hi)));
-        margin = std::min(margin, gap(ion, far));
-      }
+    real lo, hi;
+    if (h > 0 && steps_within(h, base, f_.c3, lowest, highest, lo, hi)) {
+      sp.hole_lo = static_cast<int64_t>(lo);
+      sp.hole_hi = static_cast<int64_t>(hi);
+      const real far = std::max(length(a, b, d3(i, r1, r2, lo)), length(a, b, d3(i, r1, r2, hi)));
+      margin = std::min(margin, gap(ion, far));
     }
     list3_[n3++] = i;
   }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -33,6 +34,16 @@ bool make_frame(const real vec[3][3], Frame& f, real& cond);
 
 // Integer steps x with lo <= x <= hi, one step wider, clipped to 32 bits.
 bool steps(real lo, real hi, int64_t& ilo, int64_t& ihi);
+
+// The steps x of a row, at base + x c3 along it, that lie within h of the
+// foot of the centre with a step to spare on either side, held to lo..hi:
+// the run of candidates surely inside the threshold when h is the chord of
+// the threshold narrowed. False when there are none.
+inline bool steps_within(real h, real base, real c3, real lo, real hi, real& a, real& b) {
+  a = std::max(std::ceil((-h - base) / c3) + 1, lo);
+  b = std::min(std::floor((h - base) / c3) - 1, hi);
+  return a <= b;
+}
 
 // The steps to visit: lo..hi without the hole, where every candidate lies
 // surely inside the lower threshold.

@@ -172,13 +172,11 @@ bool Reduced::ion(int i, const real p[3], const real span[3]) {
       // Leave out the run of steps surely inside the lower threshold.
       int64_t hole_lo = hi2 + 1, hole_hi = hi2;
       const real h = chord(inner_ - rounding, length(d1, d2, 0));
-      if (h > 0) {
-        const real a = std::ceil((-h - base3) / f_.c3) + 1, b = std::floor((h - base3) / f_.c3) - 1;
-        if (a <= b && a <= static_cast<real>(hi2) && b >= static_cast<real>(lo2)) {
-          // Held to the row's steps before conversion: a and b may lie far past 64 bits.
-          hole_lo = static_cast<int64_t>(std::max(a, static_cast<real>(lo2)));
-          hole_hi = static_cast<int64_t>(std::min(b, static_cast<real>(hi2)));
-        }
+      // Held to the row's steps before conversion: its ends may lie far past 64 bits.
+      real a, b;
+      if (h > 0 && steps_within(h, base3, f_.c3, static_cast<real>(lo2), static_cast<real>(hi2), a, b)) {
+        hole_lo = static_cast<int64_t>(a);
+        hole_hi = static_cast<int64_t>(b);
       }
       for (int64_t y2 = lo2; y2 <= hi2; ++y2) {
         if (y2 == hole_lo) {
