@@ -7,9 +7,12 @@
 // directory of its own, with the console, standard output and standard
 // error caught in files. Checked:
 //  - the status is 0, 1 or 2, and the run takes under a second of processor
-//    time plus a share for each console line it writes (KESTRIN_FUZZ_RUN_MS
-//    sets another base);
-//  - both runs give the same bytes everywhere (no state leaks between runs);
+//    time plus a share for each console line it writes and for each unit of
+//    work its shell search counted (KESTRIN_FUZZ_RUN_MS sets another base):
+//    a finding is time that neither the report nor the counted work
+//    explains, that is a loop the search's budget does not see;
+//  - both runs give the same bytes everywhere and count the same search
+//    work (no state leaks between runs);
 //  - nothing reaches standard output: the console is the descriptor given;
 //  - the first console lines echo the arguments;
 //  - when the report header is on the console, ligands.dat holds exactly the
@@ -37,6 +40,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -50,6 +54,13 @@ long limit_ms = 1000;
 // about 12000 lines, took 1.07 s here against 0.11 s in release): a long
 // report is not a slow search. Twice the measured 0.09 ms a line.
 constexpr double ms_per_line = 0.2;
+// The search's work units take some 8 ns in the release build; twelve
+// times that covers the instrumented build.
+constexpr double ms_per_unit = 1e-4;
+// An eighth of the tool's budget: a spent one then takes some 0.4 s here,
+// twice in a row within libFuzzer's 5 s timeout, and the runs that spend it
+// still end the way the tool's do.
+constexpr int64_t budget = kestrin::search_budget / 8;
 
 const uint8_t* cur_data;
 size_t cur_size;
@@ -90,6 +101,7 @@ struct Outcome {
   std::string console, out, err;
   std::optional<std::string> report;
   long ms;
+  int64_t work;
   bool operator==(const Outcome& o) const {
     return status == o.status && console == o.console && out == o.out && err == o.err && report == o.report;
   }
@@ -130,7 +142,8 @@ Outcome run_once(std::vector<std::string>& args, const std::string& file_name, s
   argv.push_back(nullptr);
   // Processor time, not wall time: a busy machine must not fake a finding.
   const double t0 = cpu_seconds();
-  const int status = kestrin::run(static_cast<int>(args.size()), argv.data(), console);
+  kestrin::SearchResult search;
+  const int status = kestrin::run(static_cast<int>(args.size()), argv.data(), console, budget, &search);
   const double t1 = cpu_seconds();
 
   dup2(saved_out, 1);
@@ -147,6 +160,7 @@ Outcome run_once(std::vector<std::string>& args, const std::string& file_name, s
   r.err = *read_file(base + "/stderr");
   r.report = read_file("ligands.dat");
   r.ms = static_cast<long>((t1 - t0) * 1000);
+  r.work = search.work;
   return r;
 }
 
@@ -227,11 +241,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<std::string> before = named_report ? std::optional<std::string>(file) : stale;
 
   const long lines = static_cast<long>(std::count(a.console.begin(), a.console.end(), '\n'));
-  const long allowed = limit_ms + static_cast<long>(ms_per_line * static_cast<double>(lines));
-  for (const Outcome* r : {&a, &b})
+  for (const Outcome* r : {&a, &b}) {
+    const long allowed = limit_ms + static_cast<long>(ms_per_line * static_cast<double>(lines) +
+                                                      ms_per_unit * static_cast<double>(r->work));
     if (r->ms > allowed)
       fail("a run takes too long", std::to_string(r->ms) + " ms of processor time for " + std::to_string(lines) +
-                                       " console lines, over " + std::to_string(allowed) + " ms");
+                                       " console lines and " + std::to_string(r->work) + " units of search, over " +
+                                       std::to_string(allowed) + " ms");
+  }
+  if (a.work != b.work) fail("a second search counts other work", std::to_string(a.work) + " " + std::to_string(b.work));
   if (!(a == b)) fail("a second run of the same input differs", "first console:\n" + a.console + "second console:\n" + b.console);
   if (a.status < 0 || a.status > 2) fail("exit status outside 0..2", std::to_string(a.status));
   if (!a.out.empty()) fail("the run wrote to standard output", a.out);
@@ -267,9 +285,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!a.err.empty() && !stop) fail("status 1 with unexpected standard error", a.err);
       const bool own = last == "Error: no lattice cell found" || last == "Error: reading lattice cell" ||
                        last == " more than 500 ions/unit-cell is not allowed" ||
-                       last == "this cutoff leads to more than    50000 neibors. too many, try smaller cutoff";
+                       last == "this cutoff leads to more than    50000 neibors. too many, try smaller cutoff" ||
+                       last == "this cell is too degenerate to search, check the lattice vectors";
       if (!own) fail("status 1 without one of the tool's failure lines last", last);
-      if (stop != (last[0] == 't')) fail("\"STOP error\" and the too-many-ligands line go together", a.err + last);
+      if (stop != (last[0] == 't'))
+        fail("\"STOP error\" goes with the too-many-ligands and the too-degenerate lines", a.err + last);
       break;
     }
     case 2: {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets and runs each for a bounded time on a copy of
 # its seed corpus. Any finding (crash, failed property, a whole run over a
-# second of processor time plus a share per line written, timeout, leak)
+# second of processor time plus a share per line written and per unit of
+# counted search work, timeout, leak)
 # makes the script exit non-zero and leaves the reproducer in the printed
 # place. The whole-run seeds hold
 # the degenerate cells that fuzzing once found slow.

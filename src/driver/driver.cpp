@@ -45,7 +45,23 @@ double settle_cutoff(const std::string& cutoff_text) {
   return rcut;
 }
 
-void run_sequence(int argc, char** argv) {
+// The search; unless it is complete, its failure line and the stop.
+void search_step(const Structure& s, double rcut, const Geometry& g, Ligands& lig, int64_t budget,
+                 SearchResult* search) {
+  const SearchResult r = shell_search(s, rcut, g, lig, budget);
+  if (search) *search = r;
+  if (r.end == SearchEnd::complete) return;
+  if (r.end == SearchEnd::overflow) {
+    write_record(Dest::console, 193, "(a,i9,a)",
+                 {"this cutoff leads to more than", max_ligands, " neibors. too many, try smaller cutoff"});
+  } else {
+    // A statement of its own, next to the overflow's.
+    write_record(Dest::console, 194, "(a)", {"this cell is too degenerate to search, check the lattice vectors"});
+  }
+  stop_with_text("error", 1);
+}
+
+void run_sequence(int argc, char** argv, int64_t budget, SearchResult* search) {
   Structure& s = structure_table;
   Ligands& lig = ligand_table;
   clear_structure(s);
@@ -59,22 +75,25 @@ void run_sequence(int argc, char** argv) {
   const double rcut = settle_cutoff(cutoff_text);
   read_structure(s, incoor_name);
   charge_stage(s);
-  const Geometry g = geometry_step(s.cell, rcut);
+  const Geometry g = lattice_geometry(s.cell, rcut);
+  write_record(Dest::console, 167, "(a,3i3,9f8.2)", {"ck_n", g.n[0], g.n[1], g.n[2], g.len[0], g.len[1], g.len[2], rcut});
   report_open_step(s);
-  search_step(s, rcut, g, lig);
+  search_step(s, rcut, g, lig, budget, search);
   indexx(lig.nlig, lig.rr, lig.ind);
   report_body_step(s, lig);
 }
 
 }  // namespace
 
-int run(int argc, char** argv, int console_fd) {
+int run(int argc, char** argv, int console_fd) { return run(argc, argv, console_fd, search_budget, nullptr); }
+
+int run(int argc, char** argv, int console_fd, int64_t budget, SearchResult* search) {
   reset_reader();
   reset_writer(console_fd);
   set_sign_zero(true);
   int status = status_ok;
   try {
-    run_sequence(argc, argv);
+    run_sequence(argc, argv, budget, search);
   } catch (const RunEnd& e) {
     status = e.status;
   }

@@ -1,5 +1,38 @@
-// Lattice geometry, the search for every image within the cutoff, and the
-// ordering of the images by distance.
+// The neighbour shell: lattice geometry, the search for every image of
+// every ion within the cutoff of ion 1, and the ordering of the images by
+// distance. The module only computes; the driver prints and stops the run.
+//
+// The search must give exactly what the plain enumeration of every 32-bit
+// translation (i1, i2, i3) and ion would: the same images, with the same
+// offsets and keys, in (i1, i2, i3, ion) order. shell_search tries these
+// strategies in turn (search.cpp):
+//
+//  1. box: the printed box |i_k| <= n_k. For cells without a usable frame
+//     (a non-finite component, a zero or non-finite vector): their ranges
+//     are 1 and the box is all that can be enumerated.
+//  2. infinite_cutoff: an infinite cutoff with an ion at an infinite
+//     position, where every translation qualifies; the first ones in
+//     enumeration order fill the table (or, where sums may overflow, the
+//     box of ranges 1). Ends at most after max_ligands + 1 visits per ion.
+//  3. bounded, overflow estimate first: when slabs and rows nearest each ion
+//     (at most 4096 rows) surely hold more than max_ligands images, the
+//     search ends as an overflow at once.
+//  4. dependent: when basis reduction finds a zero vector (whole-number
+//     dependent vectors, c = a say), every image recurs along that kernel
+//     and the cell's own frame has no thickness. Falls back when the plane
+//     needs over 4e6 steps (dependent.cpp).
+//  5. reduced: a basis much nearer the shortest vectors (the product of
+//     lengths at least halves), or one whose loops cross far fewer slabs
+//     and rows (by 4 or more): a cell far from reduced (c nearly a large
+//     multiple of a) would leave the bounded search walking long runs of
+//     empty slabs. Falls back to the bounded search after 4e6 empty steps
+//     plus 100 per image found, or when a step leaves 62 bits; both are
+//     safe since the bounded search alone is complete.
+//  6. bounded: the triangular frame of the cell, slab by slab, row by row,
+//     passing over slabs and rows whose margins allow it (bounded.cpp).
+//
+// Every strategy counts its work against one budget (below); when it is
+// spent the search ends too_degenerate, whatever strategy was running.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +50,6 @@ struct Geometry {
 };
 
 Geometry lattice_geometry(const double cell[3][3], double rcut);
-// Computes the geometry and prints its ck_n line.
-Geometry geometry_step(const double cell[3][3], double rcut);
 
 inline constexpr int32_t max_ligands = 50000;
 
@@ -36,17 +67,57 @@ struct Ligands {
 double lower_threshold();
 double tie_increment(const char el[2]);
 
+// The work of one search, counted in units of some 8 ns of the release
+// build: a deterministic measure of its time. An exact test on a candidate
+// (with its margin, some 15 ns), and for each ion a slab (its chords, floors
+// and the skip past it, some 0.5 us) and a row (some 0.25 us) cost these
+// many units.
+inline constexpr int64_t test_cost = 2;
+inline constexpr int64_t slab_cost = 64;
+inline constexpr int64_t row_cost = 32;
+// Finding the next row that comes near through the rotation of the rows
+// (Euclid's algorithm in 128 bits, some 0.6 us).
+inline constexpr int64_t rotation_cost = 64;
+// The budget bounds the whole search for every cell: spent, it has taken
+// some 0.3 to 0.5 s. The cells that end within a second take at most some
+// 1.8e7 units; 2^25 leaves them nearly twice that.
+inline constexpr int64_t search_budget = int64_t{1} << 25;
+
+struct Work {
+  int64_t used = 0;
+  int64_t budget = search_budget;
+  // Counts n units; false once the budget is spent.
+  bool spend(int64_t n = 1) {
+    used += n;
+    return used <= budget;
+  }
+  bool spent() const { return used > budget; }
+};
+
+// How a search ended: every image found, more than the table holds, or the
+// budget spent before the cell could be settled.
+enum class SearchEnd { complete, overflow, too_degenerate };
+
+// Which strategy produced the table (see the list above).
+enum class Strategy { none, box, infinite_cutoff, bounded, dependent, reduced };
+
+struct SearchResult {
+  SearchEnd end = SearchEnd::complete;
+  Strategy strategy = Strategy::none;
+  int64_t work = 0;  // units spent
+  int32_t nlig = 0;  // entries in the table
+};
+
 // Fills the table with every image within rcut in (i1, i2, i3, ion) order,
-// visiting only translations that can reach the cutoff. False when a
-// 50001st image qualifies (the entries are then of no use).
-bool shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& lig);
+// visiting only translations that can reach the cutoff. Unless it is
+// complete, the entries are of no use: a 50001st image qualified, or the
+// budget was spent.
+SearchResult shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& lig,
+                          int64_t budget = search_budget);
 
-// The plain enumeration of the box |i_k| <= bound[k]: the reference that the
-// bounded search must reproduce.
+// The plain enumeration of the box |i_k| <= bound[k], without a budget: the
+// reference that the other strategies must reproduce. False on overflow.
 bool shell_search_box(const Structure& s, double rcut, const int64_t bound[3], Ligands& lig);
-
-// Runs the search and, on overflow, prints the message and stops the run.
-void search_step(const Structure& s, double rcut, const Geometry& g, Ligands& lig);
 
 // Least x >= 0 with (a x + b) mod m in [lo, hi], for 0 <= a, b < m,
 // 0 <= lo <= hi < m and m <= 2^62; -1 when there is none.

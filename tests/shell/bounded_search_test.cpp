@@ -199,7 +199,7 @@ class BoundedSearch : public ::testing::Test {
   // Runs both searches; records a failure with the whole input on mismatch.
   void compare(const char* label, double rcut, const int64_t bound[3]) {
     const Geometry g = lattice_geometry(s_->cell, rcut);
-    const bool ok_a = shell_search(*s_, rcut, g, *bounded_);
+    const bool ok_a = shell_search(*s_, rcut, g, *bounded_).end == SearchEnd::complete;
     const bool ok_b = shell_search_box(*s_, rcut, bound, *oracle_);
     ok_ += ok_b ? 1 : 0;
     overflows_ += ok_b ? 0 : 1;

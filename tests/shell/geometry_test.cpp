@@ -18,35 +18,6 @@ using shell_test::Vec;
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// The element formulas written out once, in the documented order: cross
-// products with each product rounded, a . (b x c) summed left to right, then a
-// true division of every element. The last bits of the lengths depend on it.
-void reference_recip(const double cell[3][3], double rcell[3][3]) {
-  for (int i = 0; i < 3; ++i) {
-    const int i1 = (i + 1) % 3;
-    const int i2 = (i1 + 1) % 3;
-    for (int j = 0; j < 3; ++j) {
-      const int j1 = (j + 1) % 3;
-      const int j2 = (j1 + 1) % 3;
-      const double p = cell[j1][i1] * cell[j2][i2];
-      const double q = cell[j2][i1] * cell[j1][i2];
-      rcell[j][i] = p - q;
-    }
-  }
-  double v = cell[0][0] * rcell[0][0];
-  v = v + cell[1][0] * rcell[1][0];
-  v = v + cell[2][0] * rcell[2][0];
-  for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i) rcell[j][i] = rcell[j][i] / v;
-}
-
-double reference_length(const double rcell[3][3], int i) {
-  const double a = rcell[0][i] * rcell[0][i];
-  const double b = rcell[1][i] * rcell[1][i];
-  const double c = rcell[2][i] * rcell[2][i];
-  return std::sqrt((a + b) + c);
-}
-
 Geometry geometry_of(const Vec& a, const Vec& b, const Vec& c, double rcut) {
   double cell[3][3];
   set_cell(cell, a, b, c);
@@ -106,28 +77,40 @@ TEST(Recip, DualToTheLatticeVectors) {
 }
 
 // Every element and every length to the last bit, on cells where rounding
-// shows: multiplying by 1/V, summing in another order or fusing a product
-// changes some of them.
+// shows (a general cell, huge and tiny vectors together, a nearly dependent
+// cell): multiplying by 1/V, summing in another order or fusing a product
+// changes some of them. The values were worked out apart from this code, in
+// double arithmetic in the documented order (cross products with each
+// product rounded, a . (b x c) summed left to right, then a true division).
 TEST(Recip, ElementsAndLengthsBitExact) {
-  shell_test::Rng rng(7);
-  for (int t = 0; t < 500; ++t) {
-    double cell[3][3];
-    for (auto& row : cell)
-      for (double& x : row) x = rng.uniform(-12, 12);
+  struct Case {
+    double cell[3][3], rcell[3][3], len[3];
+  } const cases[] = {
+      {{{7.3, -2.1, 0.4}, {1.9, 6.7, -3.3}, {0.2, 2.9, 9.1}},
+       {{0.12725845879073794, -0.032382893894155745, 0.0075229341247147336},
+        {0.03656831527769008, 0.11969944344719964, -0.038949675720045825},
+        {0.007667259000009021, 0.04483091438828804, 0.09543482378834757}},
+       {0.1326301016987309, 0.13185757264343792, 0.1033512330262899}},
+      {{{10.6, 0.0, 10.6}, {330000000000.0, 0.006, 330000000000.0}, {220000000000000.0, 0.0, 8211.0}},
+       {{-3.521012006992477e-12, -5188679245283.02, 0.09433962264503044},
+        {-0.0, 166.66666666666666, -0.0},
+        {4.5454545456241946e-15, -0.0, -4.5454545456241946e-15}},
+       {3.5210149409711707e-12, 5188679245283.02, 0.09433962264503044}},
+      {{{-4.599982, 31.616720378578677, 30.288189619811956},
+        {-2.553956269, 8.430430738984626, 5.038994123},
+        {2.7232664518537995, -3.511811101, 1.6977396676168066}},
+       {{-52778024.271777086, -29776015.27454508, 23066482.25091835},
+        {263890121.33288795, 148880076.41109833, -115332411.13351524},
+        {158334072.95347193, 89328045.7441448, -69199446.54974945}},
+       {312239002.4342795, 176157281.97912353, 136463149.10661322}},
+  };
+  for (const Case& c : cases) {
     double got[3][3];
-    double want[3][3];
-    recip(cell, got);
-    reference_recip(cell, want);
-    bool same = true;
+    recip(c.cell, got);
     for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 3; ++i) same = same && bits(got[j][i]) == bits(want[j][i]);
-    EXPECT_TRUE(same) << "rcell differs in case " << t;
-    const Geometry g = lattice_geometry(cell, 5.0);
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(bits(g.len[i]), bits(reference_length(want, i)))
-          << "L" << i + 1 << " got " << shell_test::fmt(g.len[i]) << " want "
-          << shell_test::fmt(reference_length(want, i)) << " in case " << t;
-    }
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(bits(got[j][i]), bits(c.rcell[j][i])) << "rcell " << j << " " << i;
+    const Geometry g = lattice_geometry(c.cell, 5.0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(bits(g.len[i]), bits(c.len[i])) << "L" << i + 1;
   }
 }
 

@@ -39,7 +39,7 @@ void cubic_cell(Structure& s, double edge) { set_cell(s.cell, {edge, 0, 0}, {0, 
 
 // Runs the bounded search with the geometry of the cell.
 bool search(const Structure& s, double rcut, Ligands& lig) {
-  return shell_search(s, rcut, lattice_geometry(s.cell, rcut), lig);
+  return shell_search(s, rcut, lattice_geometry(s.cell, rcut), lig).end == SearchEnd::complete;
 }
 
 // The bounded search and the plain box of the printed ranges must agree when
@@ -48,7 +48,7 @@ void expect_same_as_box(const Structure& s, double rcut) {
   const Geometry g = lattice_geometry(s.cell, rcut);
   auto a = new_ligands();
   auto b = new_ligands();
-  const bool ok_a = shell_search(s, rcut, g, *a);
+  const bool ok_a = shell_search(s, rcut, g, *a).end == SearchEnd::complete;
   const int64_t bound[3] = {g.n[0], g.n[1], g.n[2]};
   const bool ok_b = shell_search_box(s, rcut, bound, *b);
   EXPECT_EQ(shell_test::first_difference(s, ok_a, *a, "bounded", ok_b, *b, "box"), "")
@@ -83,15 +83,22 @@ TEST(TieIncrement, ByFirstLetter) {
   }
 }
 
-TEST(TieIncrement, SinglePrecisionProductForEveryLetter) {
-  const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  for (int k = 1; k <= 26; ++k) {
-    const float product = static_cast<float>(k) * 1.0e-5f;
-    const char el[2] = {abc[k - 1], 'x'};
-    EXPECT_EQ(bits(tie_increment(el)), bits(static_cast<double>(product))) << abc[k - 1];
-    // Elements sharing a first letter share the increment.
-    const char other[2] = {abc[k - 1], ' '};
-    EXPECT_EQ(bits(tie_increment(other)), bits(tie_increment(el)));
+// The increment of every letter, A to Z: k times the single-precision 1e-5,
+// rounded to single precision, widened. Worked out apart from this code (the
+// exact product of k and the single 1e-5 rounded to single precision by
+// packing it into 32 bits); a double product would differ for O and others.
+TEST(TieIncrement, EveryLetter) {
+  const double want[26] = {
+      9.999999747378752e-06,  1.9999999494757503e-05, 2.9999999242136255e-05, 3.9999998989515007e-05,
+      4.999999873689376e-05,  5.999999848427251e-05,  6.999999459367245e-05,  7.999999797903001e-05,
+      9.000000136438757e-05,  9.999999747378752e-05,  0.00010999999358318746, 0.00011999999696854502,
+      0.00013000000035390258, 0.0001399999891873449,  0.00014999999257270247, 0.00015999999595806003,
+      0.00016999999934341758, 0.00018000000272877514, 0.00018999999156221747, 0.00019999999494757503,
+      0.0002099999983329326,  0.00021999998716637492, 0.00022999999055173248, 0.00023999999393709004,
+      0.00024999998277053237, 0.00026000000070780516};
+  for (int k = 0; k < 26; ++k) {
+    const char el[2] = {static_cast<char>('A' + k), 'x'};
+    EXPECT_EQ(bits(tie_increment(el)), bits(want[k])) << el[0];
   }
 }
 
@@ -105,7 +112,7 @@ TEST(ShellSearch, WorkedExampleMgO) {
   const Geometry g = lattice_geometry(s->cell, 4.0);
   ASSERT_EQ(g.n[0], 2);
   auto lig = new_ligands();
-  ASSERT_TRUE(shell_search(*s, 4.0, g, *lig));
+  ASSERT_TRUE(shell_search(*s, 4.0, g, *lig).end == SearchEnd::complete);
   ASSERT_EQ(lig->nlig, 2);
   expect_entry(*lig, 1, -3.9, 0, 0, -2.0, 3.9001499999925726, 2);
   expect_entry(*lig, 2, 3.9, 0, 0, -2.0, 3.9001499999925726, 2);
@@ -379,7 +386,7 @@ TEST(ShellSearch, HugeCutoffOverflows) {
     SCOPED_TRACE("rcut " + fmt(rcut));
     const Geometry g = lattice_geometry(s->cell, rcut);
     EXPECT_EQ(g.n[0], 1);
-    EXPECT_FALSE(shell_search(*s, rcut, g, *lig));
+    EXPECT_EQ(shell_search(*s, rcut, g, *lig).end, SearchEnd::overflow);
   }
 }
 

@@ -160,7 +160,7 @@ TEST(ShearedLattice, FarIonNearThe32BitLimitsSameAsThePlainCell) {
       want->rr[m] = r + tie_increment(s->el[im.ion]);
       want->jnd[m] = im.ion;
     }
-    const bool ok = shell_search(*s, rcut, lattice_geometry(s->cell, rcut), *got);
+    const bool ok = shell_search(*s, rcut, lattice_geometry(s->cell, rcut), *got).end == SearchEnd::complete;
     EXPECT_EQ(shell_test::first_difference(*s, ok, *got, "search", true, *want, "plain cell"), "")
         << "case " << t << "\n" << shell_test::describe_input(*s, rcut);
   }

@@ -68,7 +68,7 @@ TEST(ShortVector, SameAsAWideEnumeration) {
     }
     if (size > 3e6) continue;
     ++compared;
-    const bool ok_fast = shell_search(*s, rcut, g, *fast);
+    const bool ok_fast = shell_search(*s, rcut, g, *fast).end == SearchEnd::complete;
     const bool ok_slow = shell_test::enumerate_range(*s, rcut, lo, hi, *slow);
     with_ligands += slow->nlig > 0 ? 1 : 0;
     const std::string diff = shell_test::first_difference(*s, ok_fast, *fast, "bounded", ok_slow, *slow, "wide");
@@ -95,7 +95,7 @@ TEST(ShortVector, SlabsBeyondThe32BitRangeDoNotHideTheNextSlabs) {
   shell_test::add_ion(*s, "Na", 0, 0, 0, 1.0);
   const double rcut = 50.0;
   const Geometry g = lattice_geometry(s->cell, rcut);
-  EXPECT_FALSE(shell_search(*s, rcut, g, *lig));
+  EXPECT_EQ(shell_search(*s, rcut, g, *lig).end, SearchEnd::overflow);
   EXPECT_EQ(lig->nlig, max_ligands);
 }
 
@@ -107,7 +107,7 @@ TEST(ShortVector, RowsBeyondThe32BitRangeDoNotHideTheNextRows) {
   const double rcut = 5.0;
   const Geometry g = lattice_geometry(s->cell, rcut);
   // Row x2 = 0 alone holds some 2e9 images within the cutoff.
-  EXPECT_FALSE(shell_search(*s, rcut, g, *lig));
+  EXPECT_EQ(shell_search(*s, rcut, g, *lig).end, SearchEnd::overflow);
 }
 
 }  // namespace
@@ -148,7 +148,7 @@ TEST(LongVector, NearlyAWholeMultipleOfAnother) {
                           rng.uniform(0, side), rng.uniform(-2, 2));
     }
     const double rcut = rng.uniform(1.05, 2.5) * side;
-    ASSERT_TRUE(shell_search(*s, rcut, lattice_geometry(s->cell, rcut), *got)) << t;
+    ASSERT_TRUE(shell_search(*s, rcut, lattice_geometry(s->cell, rcut), *got).end == SearchEnd::complete) << t;
     want->nlig = 0;
     for (int64_t i3 = 4; i3 >= -4; --i3) {
       const int64_t lo[3] = {-n * i3 - 12, -12, i3}, hi[3] = {-n * i3 + 12, 12, i3};

@@ -1,0 +1,123 @@
+// An independent reference for the shell search: the plain enumeration of
+// every translation near each ion, with its own distance test and its own
+// ordering, apart from the production sink. Used by the tests and by the
+// search's fuzz target.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "shell/shell.h"
+#include "structure/structure.h"
+
+namespace kestrin::reference {
+
+struct Image {
+  int64_t t[3];
+  int ion;
+  double d[3];
+  double key;
+};
+
+struct Outcome {
+  bool affordable = true;  // false: the box is too large to walk
+  bool overflow = false;
+  std::vector<Image> images;  // in (i1, i2, i3, ion) order
+};
+
+// Letter rank times 1e-5 in single precision, widened.
+inline double increment(char c) {
+  if (c < 'A' || c > 'Z') return 0.0;
+  return static_cast<double>(static_cast<float>(c - 'A' + 1) * 1e-5f);
+}
+
+// Every image within rcut of ion 1 among the 32-bit translations, walking
+// for each ion the box of translations that can bring it within the cutoff
+// (from the reciprocal vectors, one step wider on each side), when the
+// boxes hold at most `most` candidates together.
+inline Outcome enumerate(const Structure& s, double rcut, double most = 4e6) {
+  Outcome out;
+  const double threshold = static_cast<double>(1e-4f);
+  double rc[3][3];
+  recip(s.cell, rc);
+  struct Range {
+    int64_t lo[3], hi[3];
+  };
+  std::vector<Range> ranges(s.nat + 1);
+  double total = 0;
+  for (int i = 1; i <= s.nat; ++i) {
+    Range& r = ranges[i];
+    double size = 1;
+    for (int k = 0; k < 3; ++k) {
+      // Translation k of an image at offset d is b_k . (d - v), v = x_i - x_1.
+      double centre = 0, len = 0;
+      for (int j = 0; j < 3; ++j) {
+        centre -= rc[j][k] * (s.xyz[i][j] - s.xyz[1][j]);
+        len += rc[j][k] * rc[j][k];
+      }
+      const double half = std::sqrt(len) * rcut * (1 + 1e-9) + 2;
+      const double lo = std::clamp(std::floor(centre - half), -2147483648.0, 2147483648.0);
+      const double hi = std::clamp(std::ceil(centre + half), -2147483649.0, 2147483647.0);
+      if (!std::isfinite(lo) || !std::isfinite(hi)) {  // also NaN, which clamp passes on
+        out.affordable = false;
+        return out;
+      }
+      r.lo[k] = static_cast<int64_t>(lo);
+      r.hi[k] = static_cast<int64_t>(hi);
+      size *= hi >= lo ? hi - lo + 1 : 0;
+    }
+    total += size;
+  }
+  if (!(total <= most)) {
+    out.affordable = false;
+    return out;
+  }
+  for (int i = 1; i <= s.nat; ++i) {
+    const Range& r = ranges[i];
+    for (int64_t a = r.lo[0]; a <= r.hi[0]; ++a)
+      for (int64_t b = r.lo[1]; b <= r.hi[1]; ++b)
+        for (int64_t c = r.lo[2]; c <= r.hi[2]; ++c) {
+          const double t[3] = {static_cast<double>(a), static_cast<double>(b), static_cast<double>(c)};
+          double d[3];
+          for (int j = 0; j < 3; ++j) {
+            double x = s.xyz[i][j];
+            for (int k = 0; k < 3; ++k) x = x + t[k] * s.cell[j][k];
+            d[j] = x - s.xyz[1][j];
+          }
+          double r2 = d[0] * d[0];
+          r2 = r2 + d[1] * d[1];
+          r2 = r2 + d[2] * d[2];
+          const double dist = std::sqrt(r2);
+          if (dist <= rcut && dist > threshold) {
+            out.images.push_back({{a, b, c}, i, {d[0], d[1], d[2]}, dist + increment(s.el[i][0])});
+          }
+        }
+  }
+  std::sort(out.images.begin(), out.images.end(), [](const Image& x, const Image& y) {
+    return std::tie(x.t[0], x.t[1], x.t[2], x.ion) < std::tie(y.t[0], y.t[1], y.t[2], y.ion);
+  });
+  out.overflow = out.images.size() > static_cast<size_t>(max_ligands);
+  return out;
+}
+
+// Empty when the table holds exactly the reference's images, bit for bit
+// and in order; otherwise the first difference.
+inline std::string compare(const Outcome& want, SearchEnd end, const Ligands& lig) {
+  if (want.overflow) return end == SearchEnd::overflow ? "" : "the reference overflows, the search does not";
+  if (end != SearchEnd::complete) return "the search did not complete";
+  if (lig.nlig != static_cast<int32_t>(want.images.size()))
+    return "count " + std::to_string(lig.nlig) + " against " + std::to_string(want.images.size());
+  for (int32_t m = 1; m <= lig.nlig; ++m) {
+    const Image& w = want.images[m - 1];
+    bool same = lig.jnd[m] == w.ion && lig.rr[m] == w.key;
+    for (int j = 0; j < 3; ++j) same = same && lig.rq[m][j] == w.d[j];
+    if (!same) return "entry " + std::to_string(m) + " differs";
+  }
+  return "";
+}
+
+}  // namespace kestrin::reference
