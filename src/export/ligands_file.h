@@ -1,0 +1,34 @@
+// Reading a ligands.dat that kestrin wrote: its three blocks, checked against
+// one another, each value taken from the block that prints it most precisely.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrin {
+
+// kestrin's own conversion: every Angstrom column of ligands.dat is one
+// multiplication of a Bohr value by it.
+inline constexpr double bohr_to_angstrom = 0.529177;
+
+struct LigandEntry {
+  std::string el;                // symbol, trailing blank removed
+  std::array<double, 3> bohr{};  // offset from the centre, Bohr
+  double q = 0.0;                // charge; NaN when its field overflowed
+  double dist = 0.0;             // printed distance (tie-break included), Angstrom; NaN when no block holds it
+  int ion = 0;                   // index of the originating ion in the structure file, from 1
+};
+
+struct LigandsFile {
+  std::string centre;               // the centre ion's symbol, trailing blank removed
+  std::vector<LigandEntry> ligs;    // in kestrin's order (rank 1 first)
+};
+
+// Parses the whole text of a ligands.dat. Returns an empty string on success,
+// else one line saying what is wrong (with the line number where there is
+// one); `out` is then of no use.
+std::string read_ligands(std::string_view text, LigandsFile& out);
+
+}  // namespace kestrin
