@@ -9,10 +9,9 @@ namespace kestrin {
 
 namespace {
 
-// Ten decimals of Bohr, as the $coordinates block holds them; the Angstrom
-// value is a product with six significant digits more, of which one more
-// decimal keeps what the Bohr source says.
-constexpr int bohr_decimals = 10, ang_decimals = 11;
+// Ten decimals of Bohr, as the $coordinates block holds them; ten decimals
+// of Angstrom keep as many significant digits as that source has.
+constexpr int bohr_decimals = 10, ang_decimals = 10;
 // The distance column of the feff block: six decimals of Angstrom.
 constexpr int dist_decimals = 6;
 // Column widths: wide enough for the numbers of any ordinary shell, so that

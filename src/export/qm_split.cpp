@@ -20,11 +20,12 @@ QmSplit split_qm(const LigandsFile& f, double r_ang) {
   std::stable_sort(by_dist.begin(), by_dist.end(), [&](std::size_t a, std::size_t b) { return d[a] < d[b]; });
   std::vector<bool> in(n, false);
   // A shell joins the region when its nearest member lies within r_ang.
+  const double limit = r_ang + shell_tolerance_ang;
   bool shell_in = false;
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t k = by_dist[i];
     const bool new_shell = i == 0 || d[k] - d[by_dist[i - 1]] > shell_tolerance_ang;
-    if (new_shell) shell_in = d[k] <= r_ang;
+    if (new_shell) shell_in = d[k] <= limit;
     in[k] = shell_in;
   }
   QmSplit s;

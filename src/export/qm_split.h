@@ -22,6 +22,8 @@ struct QmSplit {
 // Every ligand with geometric distance (from its position) at most r_ang
 // Angstrom, and every ligand of a shell that one of them belongs to: a
 // shell is a run of distances each within shell_tolerance_ang of the next.
+// A shell within that tolerance beyond r_ang counts as at r_ang, so that a
+// radius copied from a printed distance takes the shell it was copied from.
 QmSplit split_qm(const LigandsFile& f, double r_ang);
 
 // Geometric distance of a ligand from the centre, Angstrom.
