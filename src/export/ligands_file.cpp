@@ -107,10 +107,12 @@ std::string merge(std::size_t k, const Raw& r, LigandEntry& e) {
     // The Bohr block has ten decimals against the Angstrom blocks' six.
     if (r.fb[i] == Field::ok) {
       e.bohr[i] = r.bohr[i];
+      e.half[i] = half_bohr10;
       if (r.fa[i] == Field::ok && !agree(r.ang[i], half_ang6, bohr_to_angstrom * r.bohr[i], bohr_to_angstrom * half_bohr10))
         return who + ": its " + axis[i] + " differs between the point-charge and $coordinates blocks";
     } else if (r.fa[i] == Field::ok) {
       e.bohr[i] = r.ang[i] / bohr_to_angstrom;
+      e.half[i] = half_ang6 / bohr_to_angstrom;
     } else {
       return who + ": its " + axis[i] + " is too wide for every block";
     }

@@ -16,6 +16,7 @@ inline constexpr double bohr_to_angstrom = 0.529177;
 struct LigandEntry {
   std::string el;                // symbol, trailing blank removed
   std::array<double, 3> bohr{};  // offset from the centre, Bohr
+  std::array<double, 3> half{};  // half a unit in the last printed place of each, Bohr
   double q = 0.0;                // charge; NaN when its field overflowed
   double dist = 0.0;             // printed distance (tie-break included), Angstrom; NaN when no block holds it
   int ion = 0;                   // index of the originating ion in the structure file, from 1
