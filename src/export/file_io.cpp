@@ -29,8 +29,13 @@ std::string read_whole(const std::string& path, std::string& text) {
   const int fd = stdin_ ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return reason(errno);
   std::string err;
+  // A regular file's size is known: one allocation. Otherwise the capacity
+  // doubles, so that a large pipe is not copied once per chunk.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) text.reserve(static_cast<std::size_t>(st.st_size) + chunk);
   for (;;) {
     const std::size_t old = text.size();
+    if (text.capacity() < old + chunk) text.reserve(2 * (old + chunk));
     text.resize(old + chunk);
     const ssize_t n = ::read(fd, text.data() + old, chunk);
     if (n < 0 && errno == EINTR) {

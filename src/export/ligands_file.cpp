@@ -1,6 +1,7 @@
 #include "export/ligands_file.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -24,21 +25,43 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 enum class Field { ok, stars, bad };
 
+// Powers of ten that are exact doubles, for the decimals of a field.
+constexpr double exact_pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+// Up to this many digits the digits as an integer are an exact double (below
+// 2^53), and one division by an exact power of ten rounds correctly.
+constexpr int exact_digits = 15;
+
 // A right-aligned fixed-point field with exactly `decimals` digits after the
 // point, or a field of asterisks (the value did not fit).
 Field fixed(std::string_view f, int decimals, double& v) {
-  if (f.find_first_not_of('*') == std::string_view::npos) return Field::stars;
-  const std::size_t s = f.find_first_not_of(' ');
-  if (s == std::string_view::npos) return Field::bad;
-  f.remove_prefix(s);
-  const std::size_t dot = f.find('.');
-  if (dot == std::string_view::npos || f.size() - dot - 1 != static_cast<std::size_t>(decimals)) return Field::bad;
-  for (std::size_t i = 0; i < f.size(); ++i) {
+  std::size_t i = 0;
+  while (i < f.size() && f[i] == ' ') ++i;
+  if (i == f.size()) return Field::bad;
+  if (f[i] == '*') return f.find_first_not_of('*') == std::string_view::npos ? Field::stars : Field::bad;
+  const std::size_t start = i;
+  const bool neg = f[i] == '-';
+  if (neg) ++i;
+  uint64_t m = 0;
+  int digits = 0, after = -1;
+  for (; i < f.size(); ++i) {
     const char c = f[i];
-    if (!(c >= '0' && c <= '9') && i != dot && !(i == 0 && c == '-')) return Field::bad;
+    if (c == '.' && after < 0) {
+      after = 0;
+    } else if (c >= '0' && c <= '9') {
+      if (digits < exact_digits) m = m * 10 + static_cast<uint64_t>(c - '0');
+      ++digits;
+      if (after >= 0) ++after;
+    } else {
+      return Field::bad;
+    }
   }
-  if (f.size() == 1 || (f[0] == '-' && f.size() == 2)) return Field::bad;
-  const auto r = std::from_chars(f.data(), f.data() + f.size(), v);
+  if (after != decimals || digits == 0) return Field::bad;
+  if (digits <= exact_digits) {
+    v = static_cast<double>(m) / exact_pow10[decimals];
+    if (neg) v = -v;
+    return Field::ok;
+  }
+  const auto r = std::from_chars(f.data() + start, f.data() + f.size(), v);
   return r.ec == std::errc() && r.ptr == f.data() + f.size() ? Field::ok : Field::bad;
 }
 

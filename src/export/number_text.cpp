@@ -1,7 +1,7 @@
 #include "export/number_text.h"
 
 #include <charconv>
-#include <cmath>
+#include <string_view>
 
 namespace kestrin {
 
@@ -23,9 +23,12 @@ void pad_append(std::string& out, const char* b, const char* e, int width) {
 
 void put_fixed(std::string& out, double v, int decimals, int width) {
   char buf[text_room];
+  auto r = std::to_chars(buf, buf + text_room, v, std::chars_format::fixed, decimals);
   // -0.0 and a negative value that rounds to zero both print unsigned.
-  if (std::fabs(v) < 0.5 * std::pow(10.0, -decimals)) v = 0.0;
-  const auto r = std::to_chars(buf, buf + text_room, v, std::chars_format::fixed, decimals);
+  if (buf[0] == '-' && std::string_view(buf + 1, r.ptr).find_first_not_of("0.") == std::string_view::npos) {
+    pad_append(out, buf + 1, r.ptr, width);
+    return;
+  }
   pad_append(out, buf, r.ptr, width);
 }
 
