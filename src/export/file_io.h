@@ -7,9 +7,23 @@
 
 namespace kestrin {
 
-// Reads all of `path` ("-": standard input) into `text`. Returns an empty
-// string, or the system's reason.
-std::string read_whole(const std::string& path, std::string& text);
+// All of a file ("-": standard input): a regular file is mapped, anything
+// else read.
+class InputText {
+ public:
+  InputText() = default;
+  InputText(const InputText&) = delete;
+  InputText& operator=(const InputText&) = delete;
+  ~InputText();
+  // Returns an empty string, or the system's reason.
+  std::string open(const std::string& path);
+  std::string_view text() const { return map_ ? std::string_view(static_cast<const char*>(map_), size_) : buf_; }
+
+ private:
+  void* map_ = nullptr;
+  std::size_t size_ = 0;
+  std::string buf_;
+};
 
 // Writes all of `bytes` to the descriptor in 64 KiB pieces, going on after
 // interruptions. Returns an empty string, or the system's reason.
@@ -23,15 +37,18 @@ class PendingFile {
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
   ~PendingFile();
-  // Writes `bytes` to a new temporary file beside `path`. Returns an empty
-  // string, or the system's reason.
-  std::string write(const std::string& path, std::string_view bytes);
-  // Renames the temporary file to the final name. Returns an empty string,
-  // or the system's reason.
+  // Creates a new temporary file beside `path`. Returns an empty string, or
+  // the system's reason.
+  std::string create(const std::string& path);
+  // Appends to the temporary file; the first failure is kept for commit().
+  void write(std::string_view bytes);
+  // Closes the temporary file and renames it to the final name. Returns an
+  // empty string, or the system's reason (of this or an earlier write).
   std::string commit();
 
  private:
-  std::string path_, temp_;
+  std::string path_, temp_, error_;
+  int fd_ = -1;
 };
 
 }  // namespace kestrin

@@ -32,10 +32,7 @@ std::string ligand_name(std::size_t k) { return "ligand " + std::to_string(k + 1
 void put_pos(std::string& out, const LigandEntry& e, bool bohr) {
   for (int i = 0; i < 3; ++i) {
     out += ' ';
-    if (bohr)
-      put_fixed(out, e.bohr[i], bohr_decimals, coord_width);
-    else
-      put_fixed(out, bohr_to_angstrom * e.bohr[i], ang_decimals, coord_width);
+    put_decimal(out, position(e, i, bohr, bohr ? bohr_decimals : ang_decimals), coord_width);
   }
 }
 
@@ -52,7 +49,12 @@ std::string distances_known(const ExportSet& s) {
 }
 
 // `q x y z` (charge first) or `x y z q`, in Bohr or Angstrom.
-void charge_lines(const ExportSet& s, bool q_first, bool bohr, std::string_view tail, std::string& out) {
+void spill_if_full(std::string& out, const Spill& spill) {
+  if (spill && out.size() >= spill_size) spill(out);
+}
+
+void charge_lines(const ExportSet& s, bool q_first, bool bohr, std::string_view tail, std::string& out,
+                  const Spill& spill) {
   for (std::size_t k : s.charges) {
     const LigandEntry& e = s.file->ligs[k];
     if (q_first) s.style.put(out, s.q[k], charge_width);
@@ -63,6 +65,7 @@ void charge_lines(const ExportSet& s, bool q_first, bool bohr, std::string_view 
     }
     out += tail;
     out += '\n';
+    spill_if_full(out, spill);
   }
 }
 
@@ -73,7 +76,7 @@ void origin(std::string& out) {
   }
 }
 
-void write_xyz(const ExportSet& s, std::string& out) {
+void write_xyz(const ExportSet& s, std::string& out, const Spill& spill) {
   const LigandsFile& f = *s.file;
   out += std::to_string(f.ligs.size() + 1);
   out += "\nProperties=species:S:1:pos:R:3:charge:R:1:distance:R:1:rank:I:1 centre=";
@@ -93,14 +96,15 @@ void write_xyz(const ExportSet& s, std::string& out) {
     out += ' ';
     s.style.put(out, s.q[k], charge_width);
     out += ' ';
-    put_fixed(out, e.dist, dist_decimals, dist_width);
+    put_decimal(out, rescale(e.dist_printed, 1, 1, dist_decimals), dist_width);
     out += ' ';
     out += std::to_string(k + 1);
     out += '\n';
+    spill_if_full(out, spill);
   }
 }
 
-std::string write_feff(const ExportSet& s, std::string& out) {
+std::string write_feff(const ExportSet& s, std::string& out, const Spill& spill) {
   const LigandsFile& f = *s.file;
   // Potential 0 is the absorber; then one per symbol among the ligands in
   // order of first appearance.
@@ -137,8 +141,9 @@ std::string write_feff(const ExportSet& s, std::string& out) {
     out += "  ";
     out += e.el;
     out += ' ';
-    put_fixed(out, e.dist, dist_decimals, dist_width);
+    put_decimal(out, rescale(e.dist_printed, 1, 1, dist_decimals), dist_width);
     out += '\n';
+    spill_if_full(out, spill);
   }
   out += "END\n";
   return {};
@@ -157,17 +162,17 @@ bool format_by_name(std::string_view name, Format& f) {
 
 bool is_point_charge_format(Format f) { return f != Format::xyz && f != Format::feff; }
 
-std::string write_format(Format f, const ExportSet& s, std::string& out) {
+std::string write_format(Format f, const ExportSet& s, std::string& out, const Spill& spill) {
   if (f == Format::feff) {
     if (std::string e = distances_known(s); !e.empty()) return e;
-    return write_feff(s, out);
+    return write_feff(s, out, spill);
   }
   if (f == Format::xyz) {
     std::vector<std::size_t> all(s.file->ligs.size());
     for (std::size_t k = 0; k < all.size(); ++k) all[k] = k;
     if (std::string e = charges_known(s, all); !e.empty()) return e;
     if (std::string e = distances_known(s); !e.empty()) return e;
-    write_xyz(s, out);
+    write_xyz(s, out, spill);
     return {};
   }
   if (std::string e = charges_known(s, s.charges); !e.empty()) return e;
@@ -175,24 +180,24 @@ std::string write_format(Format f, const ExportSet& s, std::string& out) {
   switch (f) {
     case Format::orca:
       out += count;
-      charge_lines(s, true, false, "", out);
+      charge_lines(s, true, false, "", out, spill);
       break;
     case Format::nwchem:
       out += "bq units angstrom\n";
-      charge_lines(s, false, false, "", out);
+      charge_lines(s, false, false, "", out, spill);
       out += "end\n";
       break;
     case Format::turbomole:
       out += "$point_charges\n";
-      charge_lines(s, false, true, "", out);
+      charge_lines(s, false, true, "", out, spill);
       out += "$end\n";
       break;
     case Format::gaussian:
-      charge_lines(s, false, false, "", out);
+      charge_lines(s, false, false, "", out, spill);
       break;
     case Format::xtb:
       out += count;
-      charge_lines(s, true, true, xtb_hardness, out);
+      charge_lines(s, true, true, xtb_hardness, out, spill);
       break;
     default:
       break;

@@ -1,6 +1,7 @@
 // The point-charge and atom files that kestrin-export writes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,9 +31,16 @@ struct ExportSet {
   std::vector<std::size_t> charges;
 };
 
-// Appends the file in format `f` to `out`. Returns an empty string, or what
-// stops the export (a symbol FEFF cannot take, a value no block held).
-std::string write_format(Format f, const ExportSet& s, std::string& out);
+// Takes the text so far and empties it, so that a large export never sits
+// whole in memory; the text is handed over in pieces of about spill_size.
+using Spill = std::function<void(std::string&)>;
+inline constexpr std::size_t spill_size = 64 * 1024;
+
+// Appends the file in format `f` to `out`, handing it to `spill` (when
+// given) whenever it has grown past spill_size. Returns an empty string, or
+// what stops the export (a symbol FEFF cannot take, a value no block held),
+// always found before the first byte is written.
+std::string write_format(Format f, const ExportSet& s, std::string& out, const Spill& spill = {});
 
 // The quantum region as a plain XYZ file: count, a comment with the total
 // charge, then `symbol x y z` in Angstrom for the centre and each ligand of

@@ -48,10 +48,10 @@ int run(const std::vector<std::string>& args) {
   }
 
   const std::string name = o.input == "-" ? "standard input" : o.input;
-  std::string text;
-  if (const std::string e = read_whole(o.input, text); !e.empty()) return fail(name, e);
+  InputText input;
+  if (const std::string e = input.open(o.input); !e.empty()) return fail(name, e);
   LigandsFile file;
-  if (const std::string e = read_ligands(text, file); !e.empty()) return fail(name, e);
+  if (const std::string e = read_ligands(input.text(), file); !e.empty()) return fail(name, e);
 
   ExportSet set;
   set.file = &file;
@@ -70,33 +70,44 @@ int run(const std::vector<std::string>& args) {
   }
   set.charges = split.rest;
 
-  std::string out, qm_text;
   double qm_total = set.centre_q;
-  if (o.to) {
-    if (const std::string e = write_format(*o.to, set, out); !e.empty()) return fail(name, e);
-  }
+  std::string qm_text;
   if (o.qm) {
     for (std::size_t k : split.qm) qm_total += set.q[k];
     write_qm_xyz(set, split.qm, qm_total, qm_text);
   }
 
-  // Files first, each complete or not at all; then the streams.
+  // Files appear complete or not at all: each is written beside its name
+  // and renamed once everything has been written.
   PendingFile qm_file, out_file;
   if (o.qm) {
-    if (const std::string e = qm_file.write(o.qm_out, qm_text); !e.empty()) return fail(o.qm_out, e);
+    if (const std::string e = qm_file.create(o.qm_out); !e.empty()) return fail(o.qm_out, e);
+    qm_file.write(qm_text);
   }
-  const bool to_stdout = o.to && o.output == "-";
-  if (o.to && !to_stdout) {
-    if (const std::string e = out_file.write(o.output, out); !e.empty()) return fail(o.output, e);
+  if (o.to) {
+    const bool to_stdout = o.output == "-";
+    if (!to_stdout) {
+      if (const std::string e = out_file.create(o.output); !e.empty()) return fail(o.output, e);
+    }
+    std::string stream_error;
+    const Spill spill = [&](std::string& text) {
+      if (!to_stdout)
+        out_file.write(text);
+      else if (stream_error.empty())
+        stream_error = write_all(1, text);
+      text.clear();
+    };
+    std::string out;
+    out.reserve(2 * spill_size);
+    if (const std::string e = write_format(*o.to, set, out, spill); !e.empty()) return fail(name, e);
+    spill(out);
+    if (!stream_error.empty()) return fail("standard output", stream_error);
+    if (!to_stdout) {
+      if (const std::string e = out_file.commit(); !e.empty()) return fail(o.output, e);
+    }
   }
   if (o.qm) {
     if (const std::string e = qm_file.commit(); !e.empty()) return fail(o.qm_out, e);
-  }
-  if (o.to && !to_stdout) {
-    if (const std::string e = out_file.commit(); !e.empty()) return fail(o.output, e);
-  }
-  if (to_stdout) {
-    if (const std::string e = write_all(1, out); !e.empty()) return fail("standard output", e);
   }
 
   if (o.qm) {

@@ -58,7 +58,7 @@ TEST(ExportFormats, ValueNoBlockHoldsOrSymbolThatIsNoElement) {
     std::string err;
   };
   const Case cases[] = {
-      {{"--to", "xtb", "no_x.dat"}, "kestrin-export: no_x.dat: line 11: ligand 1: its x is too wide for every block\n"},
+      {{"--to", "xtb", "no_x.dat"}, "kestrin-export: no_x.dat: line 7: ligand 1: its x is too wide for every block\n"},
       {{"--to", "feff", "xq.dat"}, "kestrin-export: xq.dat: the centre's symbol Xq is not an element\n"},
       // Every other format takes any symbol.
       {{"--to", "orca", "xq.dat"}, ""},
