@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace kestrin {
@@ -23,6 +24,19 @@ constexpr mode_t new_file_mode = 0666;
 std::string reason(int err) { return std::strerror(err); }
 
 }  // namespace
+
+void prefer_huge_pages(void* p, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  // The size of a huge page on the machines that have them.
+  constexpr std::uintptr_t huge = 2 * 1024 * 1024;
+  const std::uintptr_t b = (reinterpret_cast<std::uintptr_t>(p) + huge - 1) & ~(huge - 1);
+  const std::uintptr_t e = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(huge - 1);
+  if (e > b) (void)::madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
 
 InputText::~InputText() {
   if (map_) ::munmap(map_, size_);

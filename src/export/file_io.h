@@ -29,6 +29,11 @@ class InputText {
 // interruptions. Returns an empty string, or the system's reason.
 std::string write_all(int fd, std::string_view bytes);
 
+// Asks the system to back the whole 2 MiB pages inside [p, p + bytes) with
+// huge pages where it can: a table of tens of megabytes is then filled with
+// a few page faults instead of thousands. Only a hint; a no-op elsewhere.
+void prefer_huge_pages(void* p, std::size_t bytes);
+
 // An output file written beside its final name and renamed into place by
 // commit(); dropped without trace when not committed.
 class PendingFile {

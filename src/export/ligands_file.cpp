@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "export/file_io.h"
 #include "shell/shell.h"
 
 namespace kestrin {
@@ -185,6 +186,8 @@ std::string read_ligands(std::string_view text, LigandsFile& out) {
   std::vector<Pending> pend;
   pend.reserve(text.size() / (charge_width + coord_width + feff_width) + 1);
   out.ligs.reserve(pend.capacity());
+  prefer_huge_pages(pend.data(), pend.capacity() * sizeof(Pending));
+  prefer_huge_pages(out.ligs.data(), out.ligs.capacity() * sizeof(LigandEntry));
 
   // Point-charge block: the Angstrom positions stand until the $coordinates
   // block gives more digits.
