@@ -10,8 +10,6 @@ namespace kestrin {
 
 namespace {
 
-constexpr double bohr_to_angstrom = 0.529177;
-
 std::string_view sym(const char el[2]) { return {el, 2}; }
 
 }  // namespace

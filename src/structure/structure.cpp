@@ -94,7 +94,7 @@ void read_structure(Structure& s, std::string_view incoor_name) {
   if (cluster) {
     write_record(Dest::console, 47, "(2a)", {"Warning, no cell vectors: cluster data are given in ", incoor_name});
     std::memset(s.cell, 0, sizeof s.cell);
-    for (int i = 0; i < 3; ++i) s.cell[i][i] = 100.0;
+    for (int i = 0; i < 3; ++i) s.cell[i][i] = cluster_box;
   } else {
     read_cell(s);
   }

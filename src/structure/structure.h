@@ -7,6 +7,11 @@
 namespace kestrin {
 
 inline constexpr int max_ions = 500;
+// Angstrom per Bohr: every Angstrom value the tool prints or reads is one
+// multiplication or division by this factor.
+inline constexpr double bohr_to_angstrom = 0.529177;
+// Edge in Bohr of the cubic box that holds a file without lattice vectors.
+inline constexpr double cluster_box = 100.0;
 
 // Slots are numbered from 1 as in the file; slot 0 is unused.
 struct Structure {
