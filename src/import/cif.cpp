@@ -143,7 +143,14 @@ Crystal read_cif(std::string_view text, const CifOptions& opt) {
   try {
     doc = cif::read_memory(text.data(), text.size(), "CIF");
   } catch (const std::exception& e) {
-    throw InputError(std::string("not a readable CIF: ") + e.what());
+    // The parser writes "CIF:LINE:COLUMN: message".
+    std::string m = e.what();
+    if (m.rfind("CIF:", 0) == 0) {
+      const std::size_t line_end = m.find(':', 4);
+      const std::size_t col_end = line_end == std::string::npos ? line_end : m.find(':', line_end + 1);
+      if (col_end != std::string::npos) m = "line " + m.substr(4, line_end - 4) + ":" + m.substr(col_end + 1);
+    }
+    throw InputError("not a readable CIF: " + m);
   }
   cif::Block& b = choose_block(doc, opt.block);
   Crystal c;

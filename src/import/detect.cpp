@@ -61,7 +61,8 @@ Format detect_format(std::string_view text, const std::string& name) {
   for (Format f : {Format::cif, Format::kestrin, Format::xyz, Format::poscar}) {
     if (fits(f, text)) return f;
   }
-  return Format::detect;
+  // Nothing has the shape: the reader the name points to says what is wrong.
+  return h;
 }
 
 std::string format_name(Format f) {
