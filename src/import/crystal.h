@@ -40,6 +40,20 @@ inline InputError too_many_ions(long n) {
   return InputError("the cell has " + std::to_string(n) + " ions; kestrin takes at most " + std::to_string(max_ions));
 }
 
+// Scale factors and coordinates can multiply past the largest double.
+inline void check_finite(const Crystal& c) {
+  for (const auto& v : c.cell) {
+    for (double x : v) {
+      if (!std::isfinite(x)) throw InputError("a lattice vector is out of range");
+    }
+  }
+  for (std::size_t i = 0; i < c.ions.size(); ++i) {
+    for (double x : c.ions[i].xyz) {
+      if (!std::isfinite(x)) throw InputError("ion " + std::to_string(i + 1) + " lies out of range");
+    }
+  }
+}
+
 // Fractional to Cartesian with the cell's lattice vectors.
 inline void frac_to_cart(const double cell[3][3], const double f[3], double out[3]) {
   for (int j = 0; j < 3; ++j) out[j] = f[0] * cell[0][j] + f[1] * cell[1][j] + f[2] * cell[2][j];

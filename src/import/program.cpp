@@ -129,6 +129,7 @@ std::string convert(const Options& o, const std::string& name) {
   const Format f = o.format != Format::detect ? o.format : detect_format(text, o.input);
   Crystal c = read_crystal(o, text, f);
   if (c.ions.empty()) throw InputError("no ions");
+  check_finite(c);
   if (c.ions.size() > static_cast<std::size_t>(max_ions)) throw too_many_ions(static_cast<long>(c.ions.size()));
   for (std::size_t i = 0; i < c.ions.size(); ++i) {
     if (c.ions[i].el.empty()) throw InputError("ion " + std::to_string(i + 1) + " has no element symbol");
