@@ -165,7 +165,7 @@ std::string convert(const Options& o, const std::string& name) {
     std::snprintf(buf, sizeof buf,
                   "no cell: kestrin places the ions in a periodic cube of edge %g Bohr; no image of it reaches "
                   "the shell for cutoffs below %.3f Bohr",
-                  cluster_box, cluster_image_gap(c, 0));
+                  cluster_edge, cluster_image_gap(c, 0));
     warn(name, buf);
   }
   return format_kestrin(c, h, ch.q);

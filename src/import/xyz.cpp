@@ -161,8 +161,8 @@ double cluster_image_gap(const Crystal& c, std::size_t centre) {
       for (int j = -reach; j <= reach; ++j) {
         for (int k = -reach; k <= reach; ++k) {
           if (i == 0 && j == 0 && k == 0) continue;
-          const double d[3] = {ion.xyz[0] + i * cluster_box - o[0], ion.xyz[1] + j * cluster_box - o[1],
-                               ion.xyz[2] + k * cluster_box - o[2]};
+          const double d[3] = {ion.xyz[0] + i * cluster_edge - o[0], ion.xyz[1] + j * cluster_edge - o[1],
+                               ion.xyz[2] + k * cluster_edge - o[2]};
           best = std::fmin(best, std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
         }
       }

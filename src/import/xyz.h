@@ -15,7 +15,7 @@ Crystal read_xyz(std::string_view text, int frame);
 bool looks_like_xyz(std::string_view text);
 
 // The smallest distance, in Bohr, from ion `centre` to an image of any ion of
-// the cluster `c` in kestrin's periodic box of edge `cluster_box` Bohr.
+// the cluster `c` in kestrin's periodic box of edge `cluster_edge` Bohr.
 double cluster_image_gap(const Crystal& c, std::size_t centre);
 
 }  // namespace kestrin::import

@@ -12,6 +12,11 @@ struct RunEnd {
   int status;
 };
 
+// Exit statuses of a run.
+inline constexpr int status_ok = 0;      // complete, or an orderly stop with its message
+inline constexpr int status_failed = 1;  // stopped on input that gives no usable table
+inline constexpr int status_fatal = 2;   // fatal input error, or a write the system refused
+
 // Where a failing statement stood, as the fatal report names it.
 struct Place {
   int loc = 0;
@@ -19,10 +24,10 @@ struct Place {
   std::string_view file = {};  // the unit's file name as opened
 };
 
-[[noreturn]] void orderly_stop(int status = 0);
+[[noreturn]] void orderly_stop(int status = status_ok);
 [[noreturn]] void stop_with_text(std::string_view text, int status);
 // Writes the two-line report on standard error at once, then ends the run
-// with status 2.
+// with status_fatal.
 [[noreturn]] void fatal_input_error(const Place& where, std::string_view message);
 
 // Writes the two report lines on standard error without ending the run.
