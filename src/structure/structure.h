@@ -26,6 +26,8 @@ struct Structure {
   int32_t nat;
   double qsum;    // sum of the formal charges of the stored ions
   int32_t nzero;  // stored ions whose formal charge is exactly zero
+  bool cluster;    // no lattice vectors: the cell is the cluster box
+  bool hirshfeld;  // the charges came from the file's Hirshfeld block
 };
 
 // Start-up state: cell, coordinates and charges zero, symbols blank, no ions.
