@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "textio/line_reader.h"
+#include "textio/field_render.h"
 #include "textio/record_writer.h"
 
 namespace {

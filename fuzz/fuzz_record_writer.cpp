@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "textio/field_render.h"
 #include "textio/record_writer.h"
 
 using namespace kestrin;

@@ -54,7 +54,7 @@ struct Options {
   bool unprivileged = false;     // run as uid/gid 65534 with no supplementary groups
   std::string stdout_path = {};  // when set, standard output goes to this file instead of a pipe
   int time_limit_seconds = 30;
-  std::string binary = {};      // when set, runs this program instead of kestrin
+  std::string program = {};     // the executable; empty: kestrin
   std::string stdin_path = {};  // when set, standard input comes from this file instead of /dev/null
 };
 
@@ -163,7 +163,7 @@ inline Result run(const fs::path& dir, const std::vector<std::string>& args, con
     argv_s = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
               detail::unprivileged_binary()};
   } else {
-    argv_s = {opt.binary.empty() ? std::string(KESTRIN_BIN) : opt.binary};
+    argv_s = {opt.program.empty() ? std::string(KESTRIN_BIN) : opt.program};
   }
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<char*> argv;

@@ -6,7 +6,9 @@
 #include "report/report.h"
 #include "shell/shell.h"
 #include "structure/structure.h"
+#include "textio/field_render.h"
 #include "textio/line_reader.h"
+#include "textio/locations.h"
 #include "textio/record_writer.h"
 #include "textio/terminate.h"
 
@@ -20,19 +22,25 @@ Ligands ligand_table;
 
 // A NaN that no parse produces: the cutoff is still unassigned while it holds this.
 constexpr uint64_t unassigned_bits = 0x7ff4dead0000beefull;
+// Bohr (3.7 Angstrom): the cutoff when the argument gives none; it takes in
+// the first shell or two of a usual ionic crystal.
+constexpr double default_rcut = 7.0;
+// Arguments: the structure file's name, then the cutoff.
+constexpr int incoor_arg = 1;
+constexpr int cutoff_arg = 2;
 
 double settle_cutoff(const std::string& cutoff_text) {
   double rcut;
   std::memcpy(&rcut, &unassigned_bits, sizeof rcut);
   const Target t[1] = {Target::of_real(&rcut)};
   int32_t status = 0;
-  Outcome o = parse_values(cutoff_text, 1, 80, t, 38, handle_status, &status);
+  Outcome o = parse_values(cutoff_text, 1, line_width, t, loc::parse_cutoff, handle_status, &status);
   uint64_t bits;
   std::memcpy(&bits, &rcut, sizeof bits);
   // A list that assigns nothing (",5", "/", "2*") counts as no value at all.
   if (o != Outcome::ok || bits == unassigned_bits) {
-    rcut = 7.0;
-    write_record(Dest::console, 41, "(a,f9.2,a)", {"ligands cutoff set to:", rcut, " Bohr"});
+    rcut = default_rcut;
+    write_record(Dest::console, loc::default_cutoff, "(a,f9.2,a)", {"ligands cutoff set to:", rcut, " Bohr"});
   }
   return rcut;
 }
@@ -42,11 +50,12 @@ void run_sequence(int argc, char** argv) {
   Ligands& lig = ligand_table;
   clear_structure(s);
   record_arguments(argc, argv);
-  const std::string incoor_name = fetch_argument(1, 80);
-  const std::string cutoff_text = fetch_argument(2, 80);
-  write_record(Dest::console, 35, "(2a)", {"ligands for incoor file: ", incoor_name});
-  open_structure_file(incoor_name, 36);
-  write_record(Dest::console, 37, "(2a)", {"ligands cutoff in bohr: ", cutoff_text});
+  // Both arguments are taken as 80-character texts, like the lines of the file.
+  const std::string incoor_name = fetch_argument(incoor_arg, line_width);
+  const std::string cutoff_text = fetch_argument(cutoff_arg, line_width);
+  write_record(Dest::console, loc::echo_incoor, "(2a)", {"ligands for incoor file: ", incoor_name});
+  open_structure_file(incoor_name, loc::open_structure);
+  write_record(Dest::console, loc::echo_cutoff, "(2a)", {"ligands cutoff in bohr: ", cutoff_text});
   const double rcut = settle_cutoff(cutoff_text);
   read_structure(s, incoor_name);
   charge_stage(s);
@@ -63,7 +72,7 @@ int run(int argc, char** argv, int console_fd) {
   reset_reader();
   reset_writer(console_fd);
   set_sign_zero(true);
-  int status = 0;
+  int status = status_ok;
   try {
     run_sequence(argc, argv);
   } catch (const RunEnd& e) {

@@ -4,50 +4,60 @@
 
 #include "shell/shell.h"
 #include "structure/structure.h"
+#include "textio/locations.h"
 #include "textio/record_writer.h"
 
 namespace kestrin {
 
 namespace {
 
-constexpr double bohr_to_angstrom = 0.529177;
+// The header's first field: "1.000000" heads every ligands.dat.
+constexpr double header_lead = 1.0;
+// The feff line's fourth field: the same 0 on every line.
+constexpr int32_t feff_zero = 0;
 
-std::string_view sym(const char el[2]) { return {el, 2}; }
+// Calls line(k, m) for the ranks k = 1..nlig, m being the entry of rank k.
+template <class F>
+void by_rank(const Ligands& lig, F line) {
+  for (int32_t k = 1; k <= lig.nlig; ++k) line(k, lig.ind[k]);
+}
 
 }  // namespace
 
 void report_open_step(const Structure& s) {
-  open_report(169);
-  write_record(Dest::report, 172, "(f12.6,6x,a,19x,a,10x,3a)", {1.0, "x y z", "q", "radius from ", sym(s.el[1])});
-  write_record(Dest::console, 174, "(f12.6,6x,a,19x,a,10x,2a)", {1.0, "x y z", "q", "radius from ", sym(s.el[1])});
+  open_report(loc::open_report);
+  write_record(Dest::report, loc::report_header, "(f12.6,6x,a,19x,a,10x,3a)",
+               {header_lead, "x y z", "q", "radius from ", sym(s.el[1])});
+  write_record(Dest::console, loc::console_header, "(f12.6,6x,a,19x,a,10x,2a)",
+               {header_lead, "x y z", "q", "radius from ", sym(s.el[1])});
 }
 
 void report_body_step(const Structure& s, const Ligands& lig) {
   const double b = bohr_to_angstrom;
-  for (int32_t k = 1; k <= lig.nlig; ++k) {
-    const int32_t m = lig.ind[k];
+  by_rank(lig, [&](int32_t k, int32_t m) {
     const double* rq = lig.rq[m];
-    write_record_both(214, 216, "(3f12.6,f9.3,2x,a2,f9.3,i5)",
+    write_record_both(loc::report_charge, loc::console_charge, "(3f12.6,f9.3,2x,a2,f9.3,i5)",
                       {b * rq[0], b * rq[1], b * rq[2], rq[3], sym(s.el[lig.jnd[m]]), b * lig.rr[m], k});
-  }
-  write_record_both(220, 221, "(a)", {"End"});
-  write_record_both(222, 223, "(a)", {"$coordinates"});
-  write_record_both(224, 225, "(a2,8x,3f20.10)", {sym(s.el[1]), 0.0, 0.0, 0.0});
-  for (int32_t k = 1; k <= lig.nlig; ++k) {
-    const int32_t m = lig.ind[k];
+  });
+  write_record_both(loc::report_end, loc::console_end, "(a)", {"End"});
+  write_record_both(loc::report_coor_title, loc::console_coor_title, "(a)", {"$coordinates"});
+  // The centre ion, at its own origin.
+  write_record_both(loc::report_centre, loc::console_centre, "(a2,8x,3f20.10)",
+                    {sym(s.el[1]), 0.0, 0.0, 0.0});
+  by_rank(lig, [&](int32_t, int32_t m) {
     const double* rq = lig.rq[m];
-    write_record_both(229, 230, "(a2,8x,3f20.10,f9.2)", {sym(s.el[lig.jnd[m]]), rq[0], rq[1], rq[2], lig.rr[m]});
-  }
-  write_record_both(232, 233, "(a)", {"$end"});
-  write_record_both(235, 236, "(a)", {"feff input"});
-  for (int32_t k = 1; k <= lig.nlig; ++k) {
-    const int32_t m = lig.ind[k];
+    write_record_both(loc::report_coor, loc::console_coor, "(a2,8x,3f20.10,f9.2)",
+                      {sym(s.el[lig.jnd[m]]), rq[0], rq[1], rq[2], lig.rr[m]});
+  });
+  write_record_both(loc::report_coor_end, loc::console_coor_end, "(a)", {"$end"});
+  write_record_both(loc::report_feff_title, loc::console_feff_title, "(a)", {"feff input"});
+  by_rank(lig, [&](int32_t, int32_t m) {
     const double* rq = lig.rq[m];
     const int32_t j = lig.jnd[m];
-    write_record_both(241, 243, "(3f12.6,i4,a2,f12.6,i4)",
-                      {b * rq[0], b * rq[1], b * rq[2], int32_t{0}, sym(s.el[j]), b * lig.rr[m], j});
-  }
-  close_report(246);
+    write_record_both(loc::report_feff, loc::console_feff, "(3f12.6,i4,a2,f12.6,i4)",
+                      {b * rq[0], b * rq[1], b * rq[2], feff_zero, sym(s.el[j]), b * lig.rr[m], j});
+  });
+  close_report(loc::close_report);
 }
 
 }  // namespace kestrin

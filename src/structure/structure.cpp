@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "textio/line_reader.h"
+#include "textio/locations.h"
 #include "textio/record_writer.h"
 #include "textio/terminate.h"
 
@@ -11,9 +12,17 @@ namespace kestrin {
 namespace {
 
 struct FormalCharge {
-  char el[3];
+  char el[symbol_width + 1];  // with the terminating NUL
   double q;
 };
+
+// Columns of the structure file (1-based, inclusive), as its format fixes them.
+constexpr int keyword_width = 5;  // "$cell" and "$coor" are tested on columns 1-5
+constexpr int vector_first = 3;   // a vector line's components start in column 3
+constexpr int title_first = 24;   // "Hirshfeld" stands in columns 24-32 of the title line
+constexpr int charge_first = 41;  // a charge line's charge field is columns 41-49
+constexpr int charge_last = 49;
+constexpr int charge_echo_width = 60;  // the ck_E line shows columns 1-60 of the last line read
 
 const FormalCharge formal_charges[] = {
     {"O ", -2.0}, {"S ", -2.0}, {"Se", -2.0}, {"Te", -2.0}, {"F ", -1.0}, {"Cl", -1.0}, {"Br", -1.0},
@@ -23,15 +32,13 @@ const FormalCharge formal_charges[] = {
     {"Er", 3.0},  {"Tm", 3.0},  {"Lu", 3.0},
 };
 
-bool keyword(std::string_view word) { return texts_equal(line_view().substr(0, 5), word); }
+bool keyword(std::string_view word) { return texts_equal(line_view().substr(0, keyword_width), word); }
 
 [[noreturn]] void lattice_error(int loc, std::string_view text) {
   write_record(Dest::console, loc, "(a)", {text});
   // A failed run must not look like a complete one to a calling script.
-  orderly_stop(1);
+  orderly_stop(status_failed, loc, text);
 }
-
-std::string_view sym(const char el[2]) { return {el, 2}; }
 
 void charge_step(Structure& s, int i) {
   s.q[i] = formal_charge(s.el[i]);
@@ -39,25 +46,37 @@ void charge_step(Structure& s, int i) {
   if (s.q[i] == 0.0) ++s.nzero;
 }
 
+// Reads the next line as an ion line into `el` and `xyz`; false when it does
+// not parse as one (`line` then tells an end marker from a line to skip).
+bool read_ion_line(char el[symbol_width], double xyz[3]) {
+  read_line(loc::read_ion, handle_none);
+  const Target t[4] = {Target::of_text(el, symbol_width), Target::of_real(&xyz[0]), Target::of_real(&xyz[1]),
+                       Target::of_real(&xyz[2])};
+  int32_t status = 0;
+  return parse_values(line_view(), 1, line_width, t, loc::parse_ion, handle_status, &status) == Outcome::ok;
+}
+
 void read_cell(Structure& s) {
-  static const int read_loc[3] = {54, 56, 58};
-  static const int parse_loc[3] = {55, 57, 59};
+  static const int read_loc[3] = {loc::read_vector_a, loc::read_vector_b, loc::read_vector_c};
+  static const int parse_loc[3] = {loc::parse_vector_a, loc::parse_vector_b, loc::parse_vector_c};
   double v[3][3] = {};
   for (int i = 0; i < 3; ++i) {
     Outcome o = read_line(read_loc[i], handle_end_error);
-    if (o == Outcome::end) lattice_error(253, "Error: no lattice cell found");
-    if (o == Outcome::error) lattice_error(256, "Error: reading lattice cell");
+    if (o == Outcome::end) lattice_error(loc::no_lattice_cell, "Error: no lattice cell found");
+    if (o == Outcome::error) lattice_error(loc::bad_lattice_cell, "Error: reading lattice cell");
     const Target t[3] = {Target::of_real(&v[i][0]), Target::of_real(&v[i][1]), Target::of_real(&v[i][2])};
-    parse_values(line_view(), 3, 80, t, parse_loc[i], handle_none);
+    parse_values(line_view(), vector_first, line_width, t, parse_loc[i], handle_none);
   }
-  write_record(Dest::console, 60, "(a)", {"cell"});
-  write_record(Dest::console, 61, "(3f10.3)",
+  write_record(Dest::console, loc::cell_title, "(a)", {"cell"});
+  write_record(Dest::console, loc::cell_vectors, "(3f10.3)",
                {v[0][0], v[0][1], v[0][2], v[1][0], v[1][1], v[1][2], v[2][0], v[2][1], v[2][2]});
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) s.cell[j][i] = v[i][j];
   }
   for (;;) {
-    if (read_line(69, handle_end) == Outcome::end) lattice_error(256, "Error: reading lattice cell");
+    if (read_line(loc::find_coor, handle_end) == Outcome::end) {
+      lattice_error(loc::bad_lattice_cell, "Error: reading lattice cell");
+    }
     if (keyword("$coor")) return;
   }
 }
@@ -72,9 +91,11 @@ void clear_structure(Structure& s) {
   s.nat = 0;
   s.qsum = 0.0;
   s.nzero = 0;
+  s.cluster = false;
+  s.hirshfeld = false;
 }
 
-double formal_charge(const char el[2]) {
+double formal_charge(const char el[symbol_width]) {
   for (const FormalCharge& f : formal_charges) {
     if (f.el[0] == el[0] && f.el[1] == el[1]) return f.q;
   }
@@ -84,31 +105,31 @@ double formal_charge(const char el[2]) {
 void read_structure(Structure& s, std::string_view incoor_name) {
   bool cluster = false;
   for (;;) {
-    if (read_line(44, handle_end) == Outcome::end) lattice_error(253, "Error: no lattice cell found");
+    if (read_line(loc::find_keyword, handle_end) == Outcome::end) {
+      lattice_error(loc::no_lattice_cell, "Error: no lattice cell found");
+    }
     if (keyword("$coor")) {
       cluster = true;
       break;
     }
     if (keyword("$cell")) break;
   }
+  s.cluster = cluster;
   if (cluster) {
-    write_record(Dest::console, 47, "(2a)", {"Warning, no cell vectors: cluster data are given in ", incoor_name});
+    write_record(Dest::console, loc::cluster_warning, "(2a)",
+                 {"Warning, no cell vectors: cluster data are given in ", incoor_name});
     std::memset(s.cell, 0, sizeof s.cell);
-    for (int i = 0; i < 3; ++i) s.cell[i][i] = 100.0;
+    for (int i = 0; i < 3; ++i) s.cell[i][i] = cluster_edge;
   } else {
     read_cell(s);
   }
 
-  write_record(Dest::console, 73, "(a)", {"atoms"});
+  write_record(Dest::console, loc::atoms_title, "(a)", {"atoms"});
   s.qsum = 0.0;
   s.nzero = 0;
   int i = 1;
   while (i <= max_ions) {
-    read_line(79, handle_none);
-    const Target t[4] = {Target::of_text(s.el[i], 2), Target::of_real(&s.xyz[i][0]),
-                         Target::of_real(&s.xyz[i][1]), Target::of_real(&s.xyz[i][2])};
-    int32_t status = 0;
-    if (parse_values(line_view(), 1, 80, t, 82, handle_status, &status) != Outcome::ok) {
+    if (!read_ion_line(s.el[i], s.xyz[i])) {
       if (line[0] == '$') return;
       continue;
     }
@@ -118,17 +139,14 @@ void read_structure(Structure& s, std::string_view incoor_name) {
   }
   // The table is full: the section may still end here, but one more ion
   // would be silently lost, so it ends the run instead.
-  char el[2];
+  char el[symbol_width];
   double xyz[3];
   for (;;) {
     if (at_file_end()) return;
-    read_line(79, handle_none);
-    const Target t[4] = {Target::of_text(el, 2), Target::of_real(&xyz[0]), Target::of_real(&xyz[1]),
-                         Target::of_real(&xyz[2])};
-    int32_t status = 0;
-    if (parse_values(line_view(), 1, 80, t, 82, handle_status, &status) == Outcome::ok) {
-      write_free_line(108, "more than 500 ions/unit-cell is not allowed");
-      orderly_stop(1);
+    if (read_ion_line(el, xyz)) {
+      constexpr std::string_view too_many = "more than 500 ions/unit-cell is not allowed";
+      write_free_line(loc::too_many_ions, too_many);
+      orderly_stop(status_failed, loc::too_many_ions, too_many);
     }
     if (line[0] == '$') return;
   }
@@ -137,38 +155,42 @@ void read_structure(Structure& s, std::string_view incoor_name) {
 void charge_stage(Structure& s) {
   bool failed = false;
   for (;;) {
-    if (read_line(116, handle_end) == Outcome::end) {
+    if (read_line(loc::find_hirshfeld, handle_end) == Outcome::end) {
       failed = true;
       break;
     }
-    if (texts_equal(line_view().substr(23, 9), "Hirshfeld")) break;
+    constexpr std::string_view title = "Hirshfeld";
+    if (texts_equal(line_view().substr(title_first - 1, title.size()), title)) break;
   }
   if (!failed) {
     int32_t status = 0;
-    read_line(120, handle_status, &status);
+    read_line(loc::read_charge_head, handle_status, &status);
     const int32_t nat = s.nat;
     for (int i = 1; i <= nat; ++i) {
       status = 0;
       // A block cut short is a failed read, not a reason to reuse the last line.
-      if (read_line(123, handle_status, &status) != Outcome::ok) {
+      if (read_line(loc::read_charge, handle_status, &status) != Outcome::ok) {
         failed = true;
         break;
       }
       const Target t[1] = {Target::of_real(&s.q[i])};
-      if (parse_values(line_view(), 41, 49, t, 125, handle_error) == Outcome::error) {
+      if (parse_values(line_view(), charge_first, charge_last, t, loc::parse_charge, handle_error) ==
+          Outcome::error) {
         failed = true;
         break;
       }
     }
   }
+  s.hirshfeld = !failed;
   if (!failed) {
-    write_record(Dest::console, 128, "(2a,f9.3)", {"Hirshfeld charges ", sym(s.el[1]), s.q[1]});
+    write_record(Dest::console, loc::charges_read, "(2a,f9.3)", {"Hirshfeld charges ", sym(s.el[1]), s.q[1]});
     return;
   }
-  write_record(Dest::console, 134, "(9a)", {"ck_E ", line_view().substr(0, 60)});
+  write_record(Dest::console, loc::charges_missing, "(9a)",
+               {"ck_E ", line_view().substr(0, charge_echo_width)});
   if (s.nzero >= 1) {
     double guess = s.qsum / s.nzero;
-    write_record(Dest::console, 140, "(a)",
+    write_record(Dest::console, loc::charge_guess, "(a)",
                  {"a wild guess for the charges is used", " please edit ligands.dat file if necessary"});
     for (int i = 1; i <= s.nat; ++i) {
       if (s.q[i] == 0.0) s.q[i] = -guess;

@@ -7,22 +7,36 @@
 namespace kestrin {
 
 inline constexpr int max_ions = 500;
+// The Bohr radius in Angstrom, to six decimals; every Angstrom field is
+// printed with this factor, so the last digits depend on it, and every
+// Angstrom value read in is divided by it.
+inline constexpr double bohr_to_angstrom = 0.529177;
+// A cluster has no cell: it gets a cube of this edge in Bohr, so that its
+// images lie beyond any cutoff that suits a molecule.
+inline constexpr double cluster_edge = 100.0;
+// Characters of an element symbol: longer ones are cut, shorter ones filled with blanks.
+inline constexpr int symbol_width = 2;
 
 // Slots are numbered from 1 as in the file; slot 0 is unused.
 struct Structure {
   double cell[3][3];  // cell[j][i]: component j (x, y, z) of lattice vector i (a, b, c)
-  char el[max_ions + 1][2];
+  char el[max_ions + 1][symbol_width];
   double xyz[max_ions + 1][3];
   double q[max_ions + 1];
   int32_t nat;
   double qsum;    // sum of the formal charges of the stored ions
   int32_t nzero;  // stored ions whose formal charge is exactly zero
+  bool cluster;    // no lattice vectors: the cell is the cluster box
+  bool hirshfeld;  // the charges came from the file's Hirshfeld block
 };
 
 // Start-up state: cell, coordinates and charges zero, symbols blank, no ions.
 void clear_structure(Structure& s);
 
-double formal_charge(const char el[2]);
+double formal_charge(const char el[symbol_width]);
+
+// An element symbol as the 2-character text that records print.
+inline std::string_view sym(const char el[symbol_width]) { return {el, symbol_width}; }
 
 // Reads the cell (or takes the cluster box) and the coordinate section,
 // giving each stored ion its formal charge. `incoor_name` is the 80-byte text.

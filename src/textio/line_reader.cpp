@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "textio/posix_io.h"
 #include "textio/terminate.h"
 
 namespace kestrin {
@@ -18,8 +19,6 @@ namespace kestrin {
 char line[line_width];
 
 namespace {
-
-constexpr std::size_t read_buffer_size = 8192;
 
 struct StructureFile {
   int fd = -1;
@@ -29,7 +28,7 @@ struct StructureFile {
   uint64_t ino = 0;
   std::size_t pos = 0;
   std::size_t len = 0;
-  unsigned char buf[read_buffer_size];
+  unsigned char buf[io_block_size];
 };
 
 struct Reader {
@@ -56,21 +55,18 @@ Place file_place(int loc) {
   return Place{loc, structure_unit, f.name};
 }
 
-// Next byte of the structure file, or -1 at its end; errno-carrying -2 on failure.
+// What next_byte gives in place of a byte.
+constexpr int byte_end = -1;     // the file has no byte left
+constexpr int byte_failed = -2;  // the read failed; the error number is in `err`
+
+// Next byte of the structure file, or byte_end or byte_failed.
 int next_byte(StructureFile& f, int& err) {
   if (f.pos == f.len) {
-    for (;;) {
-      ssize_t n = ::read(f.fd, f.buf, sizeof f.buf);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        err = errno;
-        return -2;
-      }
-      f.pos = 0;
-      f.len = static_cast<std::size_t>(n);
-      if (n == 0) return -1;
-      break;
-    }
+    ssize_t n = read_some(f.fd, f.buf, sizeof f.buf, err);
+    if (n < 0) return byte_failed;
+    f.pos = 0;
+    f.len = static_cast<std::size_t>(n);
+    if (n == 0) return byte_end;
   }
   return f.buf[f.pos++];
 }
@@ -87,13 +83,14 @@ bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool is_separator(int c) { return c < 0 || is_blank(c) || c == ',' || c == ';' || c == '/'; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
+// The largest repeat count a list accepts; a larger one is the overflow error.
 constexpr int max_repeat = 200000000;
 
 struct Span {
   const unsigned char* p;
   int n;
   int i = 0;
-  int peek() const { return i < n ? p[i] : -1; }
+  int peek() const { return i < n ? p[i] : -1; }  // -1: past the span's end
 };
 
 struct Value {
@@ -113,6 +110,13 @@ bool equal_ci(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+// Decimal exponents beyond which a value is infinite or zero whatever its
+// digits: doubles span about 10^-324 to 10^308.
+constexpr long long decimal_range = 400;
+// Exponent digits stop accumulating here: the value is then past
+// decimal_range anyway, and the sum cannot overflow.
+constexpr long long exponent_clamp = 100000000;
 
 // Converts a token that is already known to be digits with at most one point,
 // with its exponent, to the nearest double (ties to even), whatever the locale.
@@ -134,11 +138,10 @@ double to_double(bool negative, std::string_view mantissa, long long exp10) {
   }
   double v = 0.0;
   if (!digits.empty()) {
-    // Beyond these exponents the value is infinite or zero anyway.
     long long top = scale + static_cast<long long>(digits.size());
-    if (top > 400) {
+    if (top > decimal_range) {
       v = std::numeric_limits<double>::infinity();
-    } else if (top < -400) {
+    } else if (top < -decimal_range) {
       v = 0.0;
     } else {
       std::string s = digits + "e" + std::to_string(scale);
@@ -186,7 +189,7 @@ ItemResult read_real(Span& sp, double& out) {
     if (k == tok.size()) return ItemResult::bad;
     for (; k < tok.size(); ++k) {
       if (!is_digit(tok[k])) return ItemResult::bad;
-      if (exp10 < 100000000) exp10 = exp10 * 10 + (tok[k] - '0');
+      if (exp10 < exponent_clamp) exp10 = exp10 * 10 + (tok[k] - '0');
     }
     if (exp_negative) exp10 = -exp10;
   }
@@ -295,18 +298,14 @@ void open_structure_file(std::string_view name80, int loc) {
   Place where{loc, structure_unit, ""};
   int fd = name.find('\0') == std::string::npos ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC) : -1;
   if (fd < 0) {
+    // A name holding a NUL byte names no file the system could open.
     int err = name.find('\0') == std::string::npos ? errno : ENOENT;
-    if (err == ENOENT) fatal_input_error(where, "File '" + name + "' does not exist");
-    if (err == EACCES || err == EPERM) {
-      fatal_input_error(where, "Permission denied trying to open file '" + name + "'");
-    }
-    if (err == EISDIR) fatal_input_error(where, "'" + name + "' is a directory");
-    fatal_input_error(where, std::strerror(err));
+    fatal_input_error(where, open_error_message(name, err));
   }
   struct stat st{};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    fatal_input_error(where, "'" + name + "' is a directory");
+    fatal_input_error(where, open_error_message(name, EISDIR));
   }
   if (f.fd >= 0) ::close(f.fd);
   f.fd = fd;
@@ -321,7 +320,7 @@ bool at_file_end() {
   StructureFile& f = state().file;
   if (f.fd < 0 || f.past_end) return true;
   int err = 0;
-  return peek_byte(f, err) == -1;
+  return peek_byte(f, err) == byte_end;
 }
 
 Outcome read_line(int loc, Handling h, int32_t* status) {
@@ -331,15 +330,15 @@ Outcome read_line(int loc, Handling h, int32_t* status) {
   }
   int err = 0;
   int c = next_byte(f, err);
-  if (c == -1) {
+  if (c == byte_end) {
     f.past_end = true;
     return settle(Outcome::end, code_end, "End of file", file_place(loc), h, status);
   }
   char data[line_width];
   int n = 0;
   for (;;) {
-    if (c == -2) return settle(Outcome::error, err, std::strerror(err), file_place(loc), h, status);
-    if (c == -1 || c == '\n') break;
+    if (c == byte_failed) return settle(Outcome::error, err, std::strerror(err), file_place(loc), h, status);
+    if (c == byte_end || c == '\n') break;
     if (c == '\r') {
       int d = peek_byte(f, err);
       if (d == '\n') ++f.pos;
@@ -351,7 +350,9 @@ Outcome read_line(int loc, Handling h, int32_t* status) {
       do {
         c = next_byte(f, err);
       } while (c >= 0 && c != '\n');
-      if (c == -2) return settle(Outcome::error, err, std::strerror(err), file_place(loc), h, status);
+      if (c == byte_failed) {
+        return settle(Outcome::error, err, std::strerror(err), file_place(loc), h, status);
+      }
       break;
     }
     c = next_byte(f, err);

@@ -41,7 +41,10 @@ struct Target {
   static Target of_real(double* d) { return Target{nullptr, 0, d}; }
 };
 
+// Columns of a line that are kept: a longer line is cut, a shorter one filled
+// with blanks; the arguments are taken at this width too.
 inline constexpr int line_width = 80;
+// Channel number of the structure file, quoted only by the fatal report.
 inline constexpr int structure_unit = 15;
 
 // The structure file's current line; only read_line writes it.

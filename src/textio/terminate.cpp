@@ -2,26 +2,10 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-
+#include "textio/posix_io.h"
 #include "textio/record_writer.h"
 
 namespace kestrin {
-
-namespace {
-
-void write_all(int fd, std::string_view s) {
-  while (!s.empty()) {
-    ssize_t n = ::write(fd, s.data(), s.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // nowhere left to complain to
-    }
-    s.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-}  // namespace
 
 std::string format_fatal_report(const Place& where, std::string_view message) {
   std::string out = "At line " + std::to_string(where.loc) + " of file kestrin";
@@ -36,7 +20,17 @@ std::string format_fatal_report(const Place& where, std::string_view message) {
   return out;
 }
 
-void orderly_stop(int status) { throw RunEnd{status}; }
+namespace {
+
+bool reports_held = false;
+
+}  // namespace
+
+void hold_reports(bool on) { reports_held = on; }
+
+void orderly_stop(int status, int loc, std::string_view message) {
+  throw RunEnd{status, loc, std::string(message)};
+}
 
 void stop_with_text(std::string_view text, int status) {
   write_stop_text(text);
@@ -46,14 +40,15 @@ void stop_with_text(std::string_view text, int status) {
 void write_fatal_report(const Place& where, std::string_view message) {
   std::string report = format_fatal_report(where, message);
   std::size_t cut = report.find('\n') + 1;
-  // Each line goes out on its own as soon as it is formed.
-  write_all(2, std::string_view(report).substr(0, cut));
-  write_all(2, std::string_view(report).substr(cut));
+  // Each line goes out on its own as soon as it is formed; a refused write
+  // leaves nowhere to complain to.
+  write_whole(STDERR_FILENO, std::string_view(report).substr(0, cut));
+  write_whole(STDERR_FILENO, std::string_view(report).substr(cut));
 }
 
 void fatal_input_error(const Place& where, std::string_view message) {
-  write_fatal_report(where, message);
-  throw RunEnd{2};
+  if (!reports_held) write_fatal_report(where, message);
+  throw RunEnd{status_fatal, where.loc, std::string(message)};
 }
 
 }  // namespace kestrin

@@ -17,7 +17,7 @@ inline fs::path export_data(const std::string& name) {
 }
 
 inline Result run_export(const fs::path& dir, const std::vector<std::string>& args, Options opt = {}) {
-  opt.binary = KESTRIN_EXPORT_BIN;
+  opt.program = KESTRIN_EXPORT_BIN;
   return run(dir, args, opt);
 }
 

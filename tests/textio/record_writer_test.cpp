@@ -1,4 +1,5 @@
 // Rendering of single fields and whole records, byte for byte.
+#include "textio/field_render.h"
 #include "textio/record_writer.h"
 
 #include <gtest/gtest.h>

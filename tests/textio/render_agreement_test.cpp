@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "textio/field_render.h"
 #include "textio/record_writer.h"
 
 namespace kestrin {
