@@ -10,6 +10,8 @@
 #include "export/ligands_file.h"
 #include "export/options.h"
 #include "export/qm_split.h"
+#include "export/structure_match.h"
+#include "structure/load.h"
 
 namespace {
 
@@ -60,7 +62,29 @@ int run(const std::vector<std::string>& args) {
   set.centre_q = centre_charge(file, set.q);
 
   CheckInput check;
-  if (!o.structure.empty()) return fail(o.structure, "--structure is not available in this build");
+  if (!o.structure.empty()) {
+    StructureFile sf;
+    LoadError le;
+    if (!load_structure(o.structure, sf, le)) return fail(o.structure, le.message);
+    CrystalIons ions;
+    ions.cluster = sf.cluster;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) ions.lattice[i][j] = sf.cell[j][i];
+    ions.el = sf.el;
+    ions.xyz = sf.xyz;
+    ions.q = sf.q;
+    if (const std::string e = match_structure(file, ions, set.q, set.centre_q); !e.empty()) return fail(o.structure, e);
+    set.style.exact = true;
+    if (o.check && sf.cluster) {
+      check.crystal = Crystal::cluster;
+    } else if (o.check) {
+      const EwaldResult r = ewald_potential(ions.lattice, ions.xyz, ions.q, 0);
+      if (!r.error.empty()) return fail(o.structure, "no Ewald sum: " + r.error);
+      check.crystal = Crystal::ewald;
+      check.madelung = r.potential;
+      check.background = r.background;
+    }
+  }
 
   QmSplit split;
   if (o.qm) {
