@@ -131,7 +131,7 @@ std::string write_feff(const ExportSet& s, std::string& out, const Spill& spill)
   out += "\nATOMS\n*  x y z (Angstrom)  ipot  tag  distance\n";
   origin(out);
   out += "     0  ";
-  out += f.centre;
+  put_symbol(out, f.centre);
   out += ' ';
   put_fixed(out, 0.0, dist_decimals, dist_width);
   out += '\n';
@@ -139,7 +139,7 @@ std::string write_feff(const ExportSet& s, std::string& out, const Spill& spill)
     put_pos(out, e, false);
     put_int(out, ipot[e.el], 6);
     out += "  ";
-    out += e.el;
+    put_symbol(out, e.el);
     out += ' ';
     put_decimal(out, rescale(e.dist_printed, 1, 1, dist_decimals), dist_width);
     out += '\n';
