@@ -17,6 +17,8 @@ constexpr int dist_decimals = 6;
 // Column widths: wide enough for the numbers of any ordinary shell, so that
 // columns line up for a reader; longer numbers simply widen their line.
 constexpr int coord_width = 19, charge_width = 10, dist_width = 12;
+// Columns of FEFF's potential numbers and atomic numbers.
+constexpr int ipot_width = 6, z_width = 6;
 // The fifth column of xtb's embedding file is the chemical hardness; 99
 // makes the charge a plain point charge.
 constexpr std::string_view xtb_hardness = " 99";
@@ -120,8 +122,8 @@ std::string write_feff(const ExportSet& s, std::string& out, const Spill& spill)
   }
   out += "POTENTIALS\n*  ipot     Z  tag\n";
   auto pot_line = [&](int n, const std::string& el) {
-    put_int(out, n, 7);
-    put_int(out, atomic_number(el), 6);
+    put_int(out, n, ipot_width + 1);
+    put_int(out, atomic_number(el), z_width);
     out += "  ";
     out += el;
     out += '\n';
@@ -130,14 +132,15 @@ std::string write_feff(const ExportSet& s, std::string& out, const Spill& spill)
   for (std::size_t i = 0; i < order.size(); ++i) pot_line(static_cast<int>(i) + 1, *order[i]);
   out += "\nATOMS\n*  x y z (Angstrom)  ipot  tag  distance\n";
   origin(out);
-  out += "     0  ";
+  put_int(out, 0, ipot_width);
+  out += "  ";
   put_symbol(out, f.centre);
   out += ' ';
   put_fixed(out, 0.0, dist_decimals, dist_width);
   out += '\n';
   for (const LigandEntry& e : f.ligs) {
     put_pos(out, e, false);
-    put_int(out, ipot[e.el], 6);
+    put_int(out, ipot[e.el], ipot_width);
     out += "  ";
     put_symbol(out, e.el);
     out += ' ';

@@ -15,8 +15,14 @@ namespace {
 // The header kestrin writes before the centre's two-character symbol.
 constexpr std::string_view header_head = "    1.000000      x y z                   q          radius from ";
 constexpr std::string_view centre_tail = "        0.0000000000        0.0000000000        0.0000000000";
-// Line widths of the three blocks: (3f12.6,f9.3,2x,a2,f9.3,i5),
-// (a2,8x,3f20.10,f9.2) and (3f12.6,i4,a2,f12.6,i4).
+// Line widths of the three blocks. The fields start at these columns
+// (from 0), as the layouts place them:
+//   point charge (3f12.6,f9.3,2x,a2,f9.3,i5): x 0, y 12, z 24, charge 36,
+//     blanks 45, symbol 47, distance 49, rank 58;
+//   $coordinates (a2,8x,3f20.10,f9.2): symbol 0, blanks 2, x 10, y 30, z 50,
+//     distance 70;
+//   feff (3f12.6,i4,a2,f12.6,i4): x 0, y 12, z 24, the 0 at 36, symbol 40,
+//     distance 42, ion 54.
 constexpr std::size_t charge_width = 63, coord_width = 79, feff_width = 58;
 // Every double kestrin prints is its exact value correctly rounded; our own
 // products and sums for the cross-checks round a few times more.
