@@ -175,6 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShellCase{"zno_cif_loop", "zno_wurtzite.cif", "", {}, 4, "Zn", 3, "O", 1.9743},
         ShellCase{"zno_oxygen_centre", "zno_wurtzite.cif", "", {"--centre", "O"}, 4, "O", 3, "Zn", 1.9743},
         ShellCase{"corundum_hm_name_hexagonal", "corundum.cif", "", {}, 30, "Al", 3, "O", 1.855},
+        ShellCase{"corundum_hm_name_rhombohedral", "corundum_rhombohedral.cif", "", {}, 10, "Al", 3, "O", 1.855},
         // The README's example, with the README's options.
         ShellCase{"readme_example", "../../../examples/corundum_al2o3.cif", "", {"--charges=oxidation"}, 30, "Al", 3,
                   "O", 1.855},
