@@ -131,6 +131,9 @@ Crystal read_xyz(std::string_view text, int frame) {
       col = properties(value);
     }
   }
+  if (lattice) {
+    if (!(cell_det(c.cell) != 0.0)) throw InputError("the Lattice vectors span no volume");
+  }
   c.cluster = !lattice;
   c.format = lattice ? "extended XYZ" : "XYZ";
   if (frame > 1) c.notes.push_back("frame " + std::to_string(frame));

@@ -146,6 +146,14 @@ O  0.0000000000 1.8761574348 1.9874839800 0 0 0
 O  1.6248000000 0.9380787174 4.5895839800 0 0 0
 )";
 
+// YAG with its table number alone: I a -3 d has a single setting.
+std::string yag_number_only() {
+  std::string s = read_file(data_path("yag.cif"));
+  const std::string name = "_space_group_name_H-M_alt 'I a -3 d'\n";
+  s.erase(s.find(name), name.size());
+  return s;
+}
+
 class ImportShell : public ::testing::TestWithParam<ShellCase> {};
 
 TEST_P(ImportShell, FirstShellAndIonCountAsPublished) {
@@ -172,6 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
     Structures, ImportShell,
     ::testing::Values(
         ShellCase{"rutile_cif_loop", "rutile.cif", "", {}, 6, "Ti", 4, "O", 1.9486},
+        ShellCase{"rutile_hall_symbol", "rutile_hall.cif", "", {}, 6, "Ti", 4, "O", 1.9486},
         ShellCase{"zno_cif_loop", "zno_wurtzite.cif", "", {}, 4, "Zn", 3, "O", 1.9743},
         ShellCase{"zno_oxygen_centre", "zno_wurtzite.cif", "", {"--centre", "O"}, 4, "O", 3, "Zn", 1.9743},
         ShellCase{"corundum_hm_name_hexagonal", "corundum.cif", "", {}, 30, "Al", 3, "O", 1.855},
@@ -184,6 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShellCase{"co3o4_name_octahedral", "co3o4_name.cif", "", {"--center", "Co2"}, 56, "Co", 6, "O", 1.917},
         ShellCase{"co3o4_name_by_index", "co3o4_name.cif", "", {"--centre", "9"}, 56, "Co", 6, "O", 1.917},
         ShellCase{"yag_yttrium", "yag.cif", "", {}, 160, "Y", 4, "O", 2.303},
+        ShellCase{"yag_table_number_of_one_setting", yag_number_only(), "yag.cif", {}, 160, "Y", 4, "O", 2.303},
         ShellCase{"yag_octahedral_al", "yag.cif", "", {"--centre=Al1"}, 160, "Al", 6, "O", 1.937},
         ShellCase{"yag_tetrahedral_al", "yag.cif", "", {"--centre=Al2"}, 160, "Al", 4, "O", 1.761},
         ShellCase{"partial_occupancy_majority", "ferropericlase.cif", "", {"--occupancy=majority"}, 8, "Mg", 6, "O",
