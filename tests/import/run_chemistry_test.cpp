@@ -154,6 +154,16 @@ std::string yag_number_only() {
   return s;
 }
 
+// Rutile and corundum in one file: --block picks one.
+std::string two_blocks() {
+  std::string s = read_file(data_path("rutile.cif")) + read_file(data_path("corundum.cif"));
+  const std::string name = "data_corundum";
+  return s.replace(s.find(name), name.size(), "data_c2");
+}
+
+// A one-ion frame before the ZnO frame.
+std::string second_frame() { return std::string("1\nfirst frame\nNa 0 0 0\n") + zno_extxyz; }
+
 class ImportShell : public ::testing::TestWithParam<ShellCase> {};
 
 TEST_P(ImportShell, FirstShellAndIonCountAsPublished) {
@@ -168,6 +178,7 @@ TEST_P(ImportShell, FirstShellAndIonCountAsPublished) {
   args.insert(args.end(), {"-o", "s.coord", in});
   const Result imp = run_import(dir.path(), args);
   ASSERT_EQ(imp.status, 0) << imp.err;
+  EXPECT_TRUE(imp.clean_end()) << imp.err;
   const Shell s = first_shell(dir, "s.coord", "5");
   EXPECT_EQ(s.ions, c.ions);
   EXPECT_NE(s.console.find("radius from " + c.centre), std::string::npos) << s.console.substr(0, 400);
@@ -205,7 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
                   1.9486},
         ShellCase{"poscar_volume_scale", rutile_volume, "POSCAR", {}, 6, "Ti", 4, "O", 1.9486},
         ShellCase{"contcar_velocities", rutile_contcar, "CONTCAR", {"--centre", "O"}, 6, "O", 2, "Ti", 1.9486},
-        ShellCase{"extended_xyz", zno_extxyz, "zno.xyz", {}, 4, "Zn", 3, "O", 1.9743}),
+        ShellCase{"extended_xyz", zno_extxyz, "zno.xyz", {}, 4, "Zn", 3, "O", 1.9743},
+        ShellCase{"extended_xyz_second_frame", second_frame(), "two.xyz", {"--frame=2"}, 4, "Zn", 3, "O", 1.9743},
+        ShellCase{"cif_block_chosen", two_blocks(), "two.cif", {"--block", "c2"}, 30, "Al", 3, "O", 1.855}),
     [](const auto& info) { return info.param.label; });
 
 }  // namespace
