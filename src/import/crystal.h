@@ -54,6 +54,12 @@ inline void check_finite(const Crystal& c) {
   }
 }
 
+// Determinant of the cell: zero when the lattice vectors span no volume.
+inline double cell_det(const double m[3][3]) {
+  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
 // Fractional to Cartesian with the cell's lattice vectors.
 inline void frac_to_cart(const double cell[3][3], const double f[3], double out[3]) {
   for (int j = 0; j < 3; ++j) out[j] = f[0] * cell[0][j] + f[1] * cell[1][j] + f[2] * cell[2][j];

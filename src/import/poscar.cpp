@@ -23,11 +23,6 @@ bool all_numbers(const Words& w, std::size_t n) {
 
 std::string line_name(std::size_t i) { return "line " + std::to_string(i + 1); }
 
-double det(const double m[3][3]) {
-  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-}
-
 std::string checked_species(std::string_view name, const std::string& where) {
   // VASP 5 writes names such as "Ti_pv" or "O_s" after its potentials.
   std::string_view base = name.substr(0, name.find_first_of("_/"));
@@ -73,7 +68,7 @@ Crystal read_poscar(std::string_view text, const std::vector<std::string>& speci
 
   // A negative single scale is the wanted cell volume in cubic Angstrom.
   if (sw.size() == 1 && scale[0] < 0) {
-    const double v = std::fabs(det(cell));
+    const double v = std::fabs(cell_det(cell));
     if (v == 0.0) throw InputError("the lattice vectors span no volume");
     const double s = std::cbrt(-scale[0] / v);
     scale[0] = scale[1] = scale[2] = s;
@@ -84,7 +79,7 @@ Crystal read_poscar(std::string_view text, const std::vector<std::string>& speci
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) cell[i][j] *= scale[j];
   }
-  if (det(cell) == 0.0) throw InputError("the lattice vectors span no volume");
+  if (cell_det(cell) == 0.0) throw InputError("the lattice vectors span no volume");
 
   Words w = need(at, "ion counts");
   std::vector<std::string> names;

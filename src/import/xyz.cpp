@@ -47,35 +47,35 @@ std::vector<std::pair<std::string, std::string>> key_values(std::string_view s) 
   return kv;
 }
 
-Columns properties(const std::string& spec) {
+Columns properties(const std::string& list) {
   // name:type:count triples, e.g. species:S:1:pos:R:3:forces:R:3
   std::vector<std::string> parts;
   std::size_t i = 0;
   while (true) {
-    std::size_t e = spec.find(':', i);
-    parts.push_back(spec.substr(i, e - i));
+    std::size_t e = list.find(':', i);
+    parts.push_back(list.substr(i, e - i));
     if (e == std::string::npos) break;
     i = e + 1;
   }
-  if (parts.size() % 3 != 0) throw InputError("Properties=" + spec + ": not name:type:count triples");
+  if (parts.size() % 3 != 0) throw InputError("Properties=" + list + ": not name:type:count triples");
   Columns c;
   bool have_species = false, have_pos = false;
   std::size_t col = 0;
   for (std::size_t k = 0; k < parts.size(); k += 3) {
     int n;
-    if (!read_count(parts[k + 2], n) || n == 0) throw InputError("Properties=" + spec + ": bad column count");
+    if (!read_count(parts[k + 2], n) || n == 0) throw InputError("Properties=" + list + ": bad column count");
     const std::string name = lower(parts[k]);
     if (name == "species") {
       have_species = true;
       c.species = col;
     } else if (name == "pos") {
-      if (n != 3) throw InputError("Properties=" + spec + ": pos needs 3 columns");
+      if (n != 3) throw InputError("Properties=" + list + ": pos needs 3 columns");
       have_pos = true;
       c.pos = col;
     }
     col += static_cast<std::size_t>(n);
   }
-  if (!have_species || !have_pos) throw InputError("Properties=" + spec + ": no species or no pos column");
+  if (!have_species || !have_pos) throw InputError("Properties=" + list + ": no species or no pos column");
   c.width = col;
   return c;
 }
@@ -130,6 +130,9 @@ Crystal read_xyz(std::string_view text, int frame) {
     } else if (key == "properties") {
       col = properties(value);
     }
+  }
+  if (lattice) {
+    if (!(cell_det(c.cell) != 0.0)) throw InputError("the Lattice vectors span no volume");
   }
   c.cluster = !lattice;
   c.format = lattice ? "extended XYZ" : "XYZ";

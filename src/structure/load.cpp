@@ -48,12 +48,23 @@ class ShortCopy {
 
 bool fits(const std::string& path) { return path.size() <= line_width && (path.empty() || path.back() != ' '); }
 
-// Writer and reader back to their start state, console to standard output.
-void release() {
-  reset_reader();
-  reset_writer();
-  hold_reports(false);
-}
+// While it lives, the console goes nowhere and fatal reports are held; then
+// writer and reader are back in their start state, console to standard output.
+class Quiet {
+ public:
+  Quiet() {
+    reset_reader();
+    reset_writer(-1);
+    hold_reports(true);
+  }
+  Quiet(const Quiet&) = delete;
+  Quiet& operator=(const Quiet&) = delete;
+  ~Quiet() {
+    reset_reader();
+    reset_writer();
+    hold_reports(false);
+  }
+};
 
 }  // namespace
 
@@ -70,21 +81,17 @@ bool load_structure(const std::string& path, StructureFile& out, LoadError& err)
   }
   auto s = std::make_unique<Structure>();
   clear_structure(*s);
-  reset_reader();
-  reset_writer(-1);  // no console
-  hold_reports(true);
   std::string incoor(name);
   incoor.resize(line_width, ' ');
   try {
+    Quiet quiet;
     open_structure_file(incoor, loc::open_structure);
     read_structure(*s, incoor);
     charge_stage(*s);
   } catch (const RunEnd& e) {
-    release();
     err = {e.loc, e.message};
     return false;
   }
-  release();
 
   out = StructureFile{};
   out.cluster = s->cluster;

@@ -146,6 +146,24 @@ O  0.0000000000 1.8761574348 1.9874839800 0 0 0
 O  1.6248000000 0.9380787174 4.5895839800 0 0 0
 )";
 
+// YAG with its table number alone: I a -3 d has a single setting.
+std::string yag_number_only() {
+  std::string s = read_file(data_path("yag.cif"));
+  const std::string name = "_space_group_name_H-M_alt 'I a -3 d'\n";
+  s.erase(s.find(name), name.size());
+  return s;
+}
+
+// Rutile and corundum in one file: --block picks one.
+std::string two_blocks() {
+  std::string s = read_file(data_path("rutile.cif")) + read_file(data_path("corundum.cif"));
+  const std::string name = "data_corundum";
+  return s.replace(s.find(name), name.size(), "data_c2");
+}
+
+// A one-ion frame before the ZnO frame.
+std::string second_frame() { return std::string("1\nfirst frame\nNa 0 0 0\n") + zno_extxyz; }
+
 class ImportShell : public ::testing::TestWithParam<ShellCase> {};
 
 TEST_P(ImportShell, FirstShellAndIonCountAsPublished) {
@@ -160,6 +178,7 @@ TEST_P(ImportShell, FirstShellAndIonCountAsPublished) {
   args.insert(args.end(), {"-o", "s.coord", in});
   const Result imp = run_import(dir.path(), args);
   ASSERT_EQ(imp.status, 0) << imp.err;
+  EXPECT_TRUE(imp.clean_end()) << imp.err;
   const Shell s = first_shell(dir, "s.coord", "5");
   EXPECT_EQ(s.ions, c.ions);
   EXPECT_NE(s.console.find("radius from " + c.centre), std::string::npos) << s.console.substr(0, 400);
@@ -172,14 +191,20 @@ INSTANTIATE_TEST_SUITE_P(
     Structures, ImportShell,
     ::testing::Values(
         ShellCase{"rutile_cif_loop", "rutile.cif", "", {}, 6, "Ti", 4, "O", 1.9486},
+        ShellCase{"rutile_hall_symbol", "rutile_hall.cif", "", {}, 6, "Ti", 4, "O", 1.9486},
         ShellCase{"zno_cif_loop", "zno_wurtzite.cif", "", {}, 4, "Zn", 3, "O", 1.9743},
         ShellCase{"zno_oxygen_centre", "zno_wurtzite.cif", "", {"--centre", "O"}, 4, "O", 3, "Zn", 1.9743},
         ShellCase{"corundum_hm_name_hexagonal", "corundum.cif", "", {}, 30, "Al", 3, "O", 1.855},
+        ShellCase{"corundum_hm_name_rhombohedral", "corundum_rhombohedral.cif", "", {}, 10, "Al", 3, "O", 1.855},
+        // The README's example, with the README's options.
+        ShellCase{"readme_example", "../../../examples/corundum_al2o3.cif", "", {"--charges=oxidation"}, 30, "Al", 3,
+                  "O", 1.855},
         ShellCase{"co3o4_loop_tetrahedral", "co3o4_loop.cif", "", {"--centre=Co1"}, 56, "Co", 4, "O", 1.928},
         ShellCase{"co3o4_loop_octahedral", "co3o4_loop.cif", "", {"--centre=Co2"}, 56, "Co", 6, "O", 1.917},
         ShellCase{"co3o4_name_octahedral", "co3o4_name.cif", "", {"--center", "Co2"}, 56, "Co", 6, "O", 1.917},
         ShellCase{"co3o4_name_by_index", "co3o4_name.cif", "", {"--centre", "9"}, 56, "Co", 6, "O", 1.917},
         ShellCase{"yag_yttrium", "yag.cif", "", {}, 160, "Y", 4, "O", 2.303},
+        ShellCase{"yag_table_number_of_one_setting", yag_number_only(), "yag.cif", {}, 160, "Y", 4, "O", 2.303},
         ShellCase{"yag_octahedral_al", "yag.cif", "", {"--centre=Al1"}, 160, "Al", 6, "O", 1.937},
         ShellCase{"yag_tetrahedral_al", "yag.cif", "", {"--centre=Al2"}, 160, "Al", 4, "O", 1.761},
         ShellCase{"partial_occupancy_majority", "ferropericlase.cif", "", {"--occupancy=majority"}, 8, "Mg", 6, "O",
@@ -191,7 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
                   1.9486},
         ShellCase{"poscar_volume_scale", rutile_volume, "POSCAR", {}, 6, "Ti", 4, "O", 1.9486},
         ShellCase{"contcar_velocities", rutile_contcar, "CONTCAR", {"--centre", "O"}, 6, "O", 2, "Ti", 1.9486},
-        ShellCase{"extended_xyz", zno_extxyz, "zno.xyz", {}, 4, "Zn", 3, "O", 1.9743}),
+        ShellCase{"extended_xyz", zno_extxyz, "zno.xyz", {}, 4, "Zn", 3, "O", 1.9743},
+        ShellCase{"extended_xyz_second_frame", second_frame(), "two.xyz", {"--frame=2"}, 4, "Zn", 3, "O", 1.9743},
+        ShellCase{"cif_block_chosen", two_blocks(), "two.cif", {"--block", "c2"}, 30, "Al", 3, "O", 1.855}),
     [](const auto& info) { return info.param.label; });
 
 }  // namespace

@@ -118,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "not a readable CIF: line"},
         BadCase{"unknown_space_group", replace(data("corundum.cif"), "'R -3 c'", "'R -3 q'"), "c.cif", {}, 1,
                 "unknown space group 'R -3 q'"},
+        BadCase{"r_group_axes_unsettled", replace(data("corundum.cif"), "_cell_angle_gamma 120", "_cell_angle_gamma 119"),
+                "c.cif", {}, 1, "space group 'R -3 c': the cell angles fit neither hexagonal nor rhombohedral axes"},
         BadCase{"ambiguous_origin", data("co3o4_ambiguous.cif"), "s.cif", {}, 1,
                 "'F d -3 m' has two origin choices: write 'F d -3 m:1' or 'F d -3 m:2'"},
         BadCase{"table_number_of_many_settings",

@@ -78,7 +78,7 @@ TEST(LoadStructure, EveryDoubleAndTheChargeBlockComeBackExactly) {
   // the same bits, as kestrin reads it.
   const double v[] = {1.0 / 3.0, -2.0 / 7.0, 1e-17, 12345.678901234567, -0.1, 0.30000000000000004,
                       7.9595296092, 5e-324, 4.0};
-  char buf[512];
+  char buf[1024];  // 15 numbers of at most 24 characters and the fixed text
   std::snprintf(buf, sizeof buf,
                 "lead line\n$cell\n  %.17g %.17g %.17g\n  %.17g %.17g %.17g\n  %.17g %.17g %.17g\n$coor\n"
                 "Ti %.17g %.17g %.17g\nO %.17g %.17g %.17g\n$end\n"
