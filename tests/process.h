@@ -54,6 +54,8 @@ struct Options {
   bool unprivileged = false;     // run as uid/gid 65534 with no supplementary groups
   std::string stdout_path = {};  // when set, standard output goes to this file instead of a pipe
   int time_limit_seconds = 30;
+  std::string program = {};     // the executable; empty: kestrin
+  std::string stdin_path = {};  // when set, standard input comes from this file instead of /dev/null
 };
 
 // A fresh scratch directory under the system temporary directory, removed
@@ -161,7 +163,7 @@ inline Result run(const fs::path& dir, const std::vector<std::string>& args, con
     argv_s = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
               detail::unprivileged_binary()};
   } else {
-    argv_s = {KESTRIN_BIN};
+    argv_s = {opt.program.empty() ? std::string(KESTRIN_BIN) : opt.program};
   }
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -178,7 +180,7 @@ inline Result run(const fs::path& dir, const std::vector<std::string>& args, con
   if (pid == 0) {
     // Child: only async-signal-safe calls from here on.
     if (::chdir(dir.c_str()) != 0) ::_exit(125);
-    int in = ::open("/dev/null", O_RDONLY);
+    int in = ::open(opt.stdin_path.empty() ? "/dev/null" : opt.stdin_path.c_str(), O_RDONLY);
     if (in < 0 || ::dup2(in, 0) < 0) ::_exit(125);
     if (opt.stdout_path.empty()) {
       if (::dup2(out_pipe[1], 1) < 0) ::_exit(125);

@@ -11,9 +11,6 @@ namespace kestrin {
 
 namespace {
 
-// The Bohr radius in Angstrom, to six decimals; every Angstrom field is
-// printed with this factor, so the last digits depend on it.
-constexpr double bohr_to_angstrom = 0.529177;
 // The header's first field: "1.000000" heads every ligands.dat.
 constexpr double header_lead = 1.0;
 // The feff line's fourth field: the same 0 on every line.

@@ -24,10 +24,6 @@ constexpr int charge_first = 41;  // a charge line's charge field is columns 41-
 constexpr int charge_last = 49;
 constexpr int charge_echo_width = 60;  // the ck_E line shows columns 1-60 of the last line read
 
-// A cluster has no cell: it gets a cube of this edge in Bohr, so that its
-// images lie beyond any cutoff that suits a molecule.
-constexpr double cluster_edge = 100.0;
-
 const FormalCharge formal_charges[] = {
     {"O ", -2.0}, {"S ", -2.0}, {"Se", -2.0}, {"Te", -2.0}, {"F ", -1.0}, {"Cl", -1.0}, {"Br", -1.0},
     {"I ", -1.0}, {"Li", 1.0},  {"Na", 1.0},  {"K ", 1.0},  {"Rb", 1.0},  {"Cs", 1.0},  {"Ca", 2.0},
@@ -41,7 +37,7 @@ bool keyword(std::string_view word) { return texts_equal(line_view().substr(0, k
 [[noreturn]] void lattice_error(int loc, std::string_view text) {
   write_record(Dest::console, loc, "(a)", {text});
   // A failed run must not look like a complete one to a calling script.
-  orderly_stop(status_failed);
+  orderly_stop(status_failed, loc, text);
 }
 
 void charge_step(Structure& s, int i) {
@@ -95,6 +91,8 @@ void clear_structure(Structure& s) {
   s.nat = 0;
   s.qsum = 0.0;
   s.nzero = 0;
+  s.cluster = false;
+  s.hirshfeld = false;
 }
 
 double formal_charge(const char el[symbol_width]) {
@@ -116,6 +114,7 @@ void read_structure(Structure& s, std::string_view incoor_name) {
     }
     if (keyword("$cell")) break;
   }
+  s.cluster = cluster;
   if (cluster) {
     write_record(Dest::console, loc::cluster_warning, "(2a)",
                  {"Warning, no cell vectors: cluster data are given in ", incoor_name});
@@ -145,8 +144,9 @@ void read_structure(Structure& s, std::string_view incoor_name) {
   for (;;) {
     if (at_file_end()) return;
     if (read_ion_line(el, xyz)) {
-      write_free_line(loc::too_many_ions, "more than 500 ions/unit-cell is not allowed");
-      orderly_stop(status_failed);
+      constexpr std::string_view too_many = "more than 500 ions/unit-cell is not allowed";
+      write_free_line(loc::too_many_ions, too_many);
+      orderly_stop(status_failed, loc::too_many_ions, too_many);
     }
     if (line[0] == '$') return;
   }
@@ -181,6 +181,7 @@ void charge_stage(Structure& s) {
       }
     }
   }
+  s.hirshfeld = !failed;
   if (!failed) {
     write_record(Dest::console, loc::charges_read, "(2a,f9.3)", {"Hirshfeld charges ", sym(s.el[1]), s.q[1]});
     return;

@@ -7,6 +7,13 @@
 namespace kestrin {
 
 inline constexpr int max_ions = 500;
+// The Bohr radius in Angstrom, to six decimals; every Angstrom field is
+// printed with this factor, so the last digits depend on it, and every
+// Angstrom value read in is divided by it.
+inline constexpr double bohr_to_angstrom = 0.529177;
+// A cluster has no cell: it gets a cube of this edge in Bohr, so that its
+// images lie beyond any cutoff that suits a molecule.
+inline constexpr double cluster_edge = 100.0;
 // Characters of an element symbol: longer ones are cut, shorter ones filled with blanks.
 inline constexpr int symbol_width = 2;
 
@@ -19,6 +26,8 @@ struct Structure {
   int32_t nat;
   double qsum;    // sum of the formal charges of the stored ions
   int32_t nzero;  // stored ions whose formal charge is exactly zero
+  bool cluster;    // no lattice vectors: the cell is the cluster box
+  bool hirshfeld;  // the charges came from the file's Hirshfeld block
 };
 
 // Start-up state: cell, coordinates and charges zero, symbols blank, no ions.

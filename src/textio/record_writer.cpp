@@ -68,7 +68,7 @@ void flush_or_fail(Channel& c, int loc) {
 
 // Hands the complete lines of one record to a channel.
 void deliver(Channel& c, int loc, std::string_view lines) {
-  if (c.failed) return;
+  if (c.failed || c.fd < 0) return;
   c.last_loc = loc;
   if (c.terminal) {
     while (!lines.empty()) {

@@ -17,7 +17,8 @@ inline constexpr std::string_view report_name = "ligands.dat";
 inline constexpr int report_unit = 66;
 inline constexpr int console_unit = 6;
 
-// Back to the state at program start; the console goes to `console_fd`.
+// Back to the state at program start; the console goes to `console_fd`,
+// or nowhere when it is negative (the library reader of structure files).
 void reset_writer(int console_fd = 1);
 
 void write_record(Dest dest, int loc, std::string_view descriptor, std::initializer_list<Item> items);

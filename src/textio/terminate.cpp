@@ -20,7 +20,17 @@ std::string format_fatal_report(const Place& where, std::string_view message) {
   return out;
 }
 
-void orderly_stop(int status) { throw RunEnd{status}; }
+namespace {
+
+bool reports_held = false;
+
+}  // namespace
+
+void hold_reports(bool on) { reports_held = on; }
+
+void orderly_stop(int status, int loc, std::string_view message) {
+  throw RunEnd{status, loc, std::string(message)};
+}
 
 void stop_with_text(std::string_view text, int status) {
   write_stop_text(text);
@@ -37,8 +47,8 @@ void write_fatal_report(const Place& where, std::string_view message) {
 }
 
 void fatal_input_error(const Place& where, std::string_view message) {
-  write_fatal_report(where, message);
-  throw RunEnd{status_fatal};
+  if (!reports_held) write_fatal_report(where, message);
+  throw RunEnd{status_fatal, where.loc, std::string(message)};
 }
 
 }  // namespace kestrin

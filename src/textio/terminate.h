@@ -10,6 +10,8 @@ namespace kestrin {
 
 struct RunEnd {
   int status;
+  int loc = 0;            // the statement that ended the run; 0 for a complete run
+  std::string message{};  // its console error line or fatal report message
 };
 
 // Exit statuses of a run.
@@ -24,11 +26,13 @@ struct Place {
   std::string_view file = {};  // the unit's file name as opened
 };
 
-[[noreturn]] void orderly_stop(int status = status_ok);
+[[noreturn]] void orderly_stop(int status = status_ok, int loc = 0, std::string_view message = {});
 [[noreturn]] void stop_with_text(std::string_view text, int status);
 // Writes the two-line report on standard error at once, then ends the run
-// with status_fatal.
+// with status_fatal; while reports are held, only RunEnd carries it.
 [[noreturn]] void fatal_input_error(const Place& where, std::string_view message);
+// Held: the library reader of structure files reports through RunEnd alone.
+void hold_reports(bool on);
 
 // Writes the two report lines on standard error without ending the run.
 void write_fatal_report(const Place& where, std::string_view message);

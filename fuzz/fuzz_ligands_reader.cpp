@@ -1,0 +1,74 @@
+// The ligands.dat reader of kestrin-export on arbitrary bytes, and everything
+// that consumes what it accepts.
+//
+// Input: the bytes are the file. Checked, when the reader accepts them:
+//  - every position is finite, every ion index at least 1, every distance
+//    NaN or finite and not negative;
+//  - every format either writes or says why not, and the point-charge
+//    formats that carry a count line start with the number of ligands;
+//  - the quantum split at the first byte's radius is a partition of the
+//    ligands in which the quantum region's farthest ligand lies more than the
+//    shell tolerance nearer than the nearest point charge (no shell is cut);
+//  - the check report ends with a line feed.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "export/check.h"
+#include "export/formats.h"
+#include "export/ligands_file.h"
+#include "export/qm_split.h"
+
+using namespace kestrin;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  LigandsFile f;
+  if (!read_ligands(text, f).empty()) return 0;
+  for (const LigandEntry& e : f.ligs) {
+    for (double x : e.bohr)
+      if (!std::isfinite(x)) std::abort();
+    if (e.ion < 1) std::abort();
+    if (!std::isnan(e.dist) && !(std::isfinite(e.dist) && e.dist >= 0)) std::abort();
+  }
+
+  ExportSet s;
+  s.file = &f;
+  bool charges_known = true;
+  for (const LigandEntry& e : f.ligs) {
+    s.q.push_back(e.q);
+    charges_known = charges_known && !std::isnan(e.q);
+  }
+  s.centre_q = 0.0;
+  const double r = size > 0 ? data[0] / 16.0 : 0.0;
+  const QmSplit split = split_qm(f, r);
+  if (split.qm.size() + split.rest.size() != f.ligs.size()) std::abort();
+  double far_qm = -1, near_rest = INFINITY;
+  for (std::size_t k : split.qm) far_qm = std::fmax(far_qm, geometric_distance(f.ligs[k]));
+  for (std::size_t k : split.rest) near_rest = std::fmin(near_rest, geometric_distance(f.ligs[k]));
+  if (!split.qm.empty() && !split.rest.empty() && !(near_rest - far_qm > shell_tolerance_ang)) std::abort();
+
+  for (std::size_t k = 0; k < f.ligs.size(); ++k) s.charges.push_back(k);
+  for (std::string_view name : format_names) {
+    Format fm;
+    if (!format_by_name(name, fm)) std::abort();
+    std::string out;
+    const std::string err = write_format(fm, s, out);
+    if ((fm == Format::orca || fm == Format::xtb) && charges_known) {
+      if (!err.empty() || out.substr(0, out.find('\n')) != std::to_string(f.ligs.size())) std::abort();
+    }
+  }
+
+  CheckInput in;
+  in.file = &f;
+  in.q = &s.q;
+  in.charges = split.rest;
+  in.qm = split.qm;
+  in.qm_given = true;
+  const std::string report = check_report(in);
+  if (report.empty() || report.back() != '\n') std::abort();
+  return 0;
+}

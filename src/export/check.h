@@ -1,0 +1,40 @@
+// The embedding check: how well the point charges reproduce the crystal's
+// potential at the centre.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "export/ligands_file.h"
+
+namespace kestrin {
+
+// 1 e Angstrom in Debye.
+inline constexpr double debye_per_e_angstrom = 4.80320471;
+// 1 Hartree per elementary charge in volts.
+inline constexpr double volt_per_hartree = 27.211386245988;
+// A difference from the Madelung potential beyond this share is large.
+inline constexpr double large_difference = 0.05;
+
+// What is known of the crystal's own potential at the centre.
+enum class Crystal { unknown, cluster, ewald };
+
+struct CheckInput {
+  const LigandsFile* file = nullptr;
+  const std::vector<double>* q = nullptr;     // charge of each ligand
+  std::vector<std::size_t> charges;           // the point charges written
+  std::vector<std::size_t> qm;                // the quantum region's ligands
+  bool qm_given = false;
+  Crystal crystal = Crystal::unknown;
+  double madelung = 0.0;                      // Hartree per e, when crystal is ewald
+  bool background = false;                    // the Ewald sum needed a neutralising background
+};
+
+// The report: one `name: value unit` line per figure in a fixed order, then
+// notes and warnings, each line ended by LF.
+std::string check_report(const CheckInput& in);
+
+// Potential at the centre of the ligands `which`, Hartree per e.
+double potential_at_centre(const LigandsFile& f, const std::vector<double>& q, const std::vector<std::size_t>& which);
+
+}  // namespace kestrin

@@ -1,0 +1,232 @@
+#include "export/formats.h"
+
+#include <cmath>
+#include <map>
+
+#include "structure/elements.h"
+
+namespace kestrin {
+
+namespace {
+
+// Ten decimals of Bohr, as the $coordinates block holds them; ten decimals
+// of Angstrom keep as many significant digits as that source has.
+constexpr int bohr_decimals = 10, ang_decimals = 10;
+// The distance column of the feff block: six decimals of Angstrom.
+constexpr int dist_decimals = 6;
+// Column widths: wide enough for the numbers of any ordinary shell, so that
+// columns line up for a reader; longer numbers simply widen their line.
+constexpr int coord_width = 19, charge_width = 10, dist_width = 12;
+// Columns of FEFF's potential numbers and atomic numbers.
+constexpr int ipot_width = 6, z_width = 6;
+// The fifth column of xtb's embedding file is the chemical hardness; 99
+// makes the charge a plain point charge.
+constexpr std::string_view xtb_hardness = " 99";
+
+// Symbols left-aligned in two columns, as in ligands.dat.
+void put_symbol(std::string& out, const std::string& el) {
+  out += el;
+  if (el.size() < 2) out.append(2 - el.size(), ' ');
+}
+
+std::string ligand_name(std::size_t k) { return "ligand " + std::to_string(k + 1); }
+
+void put_pos(std::string& out, const LigandEntry& e, bool bohr) {
+  for (int i = 0; i < 3; ++i) {
+    out += ' ';
+    put_decimal(out, position(e, i, bohr, bohr ? bohr_decimals : ang_decimals), coord_width);
+  }
+}
+
+std::string charges_known(const ExportSet& s, const std::vector<std::size_t>& which) {
+  for (std::size_t k : which)
+    if (std::isnan(s.q[k])) return ligand_name(k) + ": its charge is too wide for its field";
+  return {};
+}
+
+std::string distances_known(const ExportSet& s) {
+  for (std::size_t k = 0; k < s.file->ligs.size(); ++k)
+    if (std::isnan(s.file->ligs[k].dist)) return ligand_name(k) + ": its distance is too wide for every block";
+  return {};
+}
+
+// `q x y z` (charge first) or `x y z q`, in Bohr or Angstrom.
+void spill_if_full(std::string& out, const Spill& spill) {
+  if (spill && out.size() >= spill_size) spill(out);
+}
+
+void charge_lines(const ExportSet& s, bool q_first, bool bohr, std::string_view tail, std::string& out,
+                  const Spill& spill) {
+  for (std::size_t k : s.charges) {
+    const LigandEntry& e = s.file->ligs[k];
+    if (q_first) s.style.put(out, s.q[k], charge_width);
+    put_pos(out, e, bohr);
+    if (!q_first) {
+      out += ' ';
+      s.style.put(out, s.q[k], charge_width);
+    }
+    out += tail;
+    out += '\n';
+    spill_if_full(out, spill);
+  }
+}
+
+void origin(std::string& out) {
+  for (int i = 0; i < 3; ++i) {
+    out += ' ';
+    put_fixed(out, 0.0, ang_decimals, coord_width);
+  }
+}
+
+void write_xyz(const ExportSet& s, std::string& out, const Spill& spill) {
+  const LigandsFile& f = *s.file;
+  out += std::to_string(f.ligs.size() + 1);
+  out += "\nProperties=species:S:1:pos:R:3:charge:R:1:distance:R:1:rank:I:1 centre=";
+  out += f.centre;
+  out += " units=Angstrom\n";
+  put_symbol(out, f.centre);
+  origin(out);
+  out += ' ';
+  s.style.put(out, s.centre_q, charge_width);
+  out += ' ';
+  put_fixed(out, 0.0, dist_decimals, dist_width);
+  out += " 0\n";
+  for (std::size_t k = 0; k < f.ligs.size(); ++k) {
+    const LigandEntry& e = f.ligs[k];
+    put_symbol(out, e.el);
+    put_pos(out, e, false);
+    out += ' ';
+    s.style.put(out, s.q[k], charge_width);
+    out += ' ';
+    put_decimal(out, rescale(e.dist_printed, 1, 1, dist_decimals), dist_width);
+    out += ' ';
+    out += std::to_string(k + 1);
+    out += '\n';
+    spill_if_full(out, spill);
+  }
+}
+
+std::string write_feff(const ExportSet& s, std::string& out, const Spill& spill) {
+  const LigandsFile& f = *s.file;
+  // Potential 0 is the absorber; then one per symbol among the ligands in
+  // order of first appearance.
+  std::map<std::string, int> ipot;
+  std::vector<const std::string*> order;
+  const int zc = atomic_number(f.centre);
+  if (zc == 0) return "the centre's symbol " + f.centre + " is not an element";
+  for (const LigandEntry& e : f.ligs) {
+    if (ipot.count(e.el)) continue;
+    if (atomic_number(e.el) == 0) return "symbol " + e.el + " is not an element";
+    const int n = static_cast<int>(order.size()) + 1;
+    order.push_back(&ipot.emplace(e.el, n).first->first);
+  }
+  out += "POTENTIALS\n*  ipot     Z  tag\n";
+  auto pot_line = [&](int n, const std::string& el) {
+    put_int(out, n, ipot_width + 1);
+    put_int(out, atomic_number(el), z_width);
+    out += "  ";
+    out += el;
+    out += '\n';
+  };
+  pot_line(0, f.centre);
+  for (std::size_t i = 0; i < order.size(); ++i) pot_line(static_cast<int>(i) + 1, *order[i]);
+  out += "\nATOMS\n*  x y z (Angstrom)  ipot  tag  distance\n";
+  origin(out);
+  put_int(out, 0, ipot_width);
+  out += "  ";
+  put_symbol(out, f.centre);
+  out += ' ';
+  put_fixed(out, 0.0, dist_decimals, dist_width);
+  out += '\n';
+  for (const LigandEntry& e : f.ligs) {
+    put_pos(out, e, false);
+    put_int(out, ipot[e.el], ipot_width);
+    out += "  ";
+    put_symbol(out, e.el);
+    out += ' ';
+    put_decimal(out, rescale(e.dist_printed, 1, 1, dist_decimals), dist_width);
+    out += '\n';
+    spill_if_full(out, spill);
+  }
+  out += "END\n";
+  return {};
+}
+
+}  // namespace
+
+bool format_by_name(std::string_view name, Format& f) {
+  for (std::size_t i = 0; i < std::size(format_names); ++i)
+    if (format_names[i] == name) {
+      f = static_cast<Format>(i);
+      return true;
+    }
+  return false;
+}
+
+bool is_point_charge_format(Format f) { return f != Format::xyz && f != Format::feff; }
+
+std::string write_format(Format f, const ExportSet& s, std::string& out, const Spill& spill) {
+  if (f == Format::feff) {
+    if (std::string e = distances_known(s); !e.empty()) return e;
+    return write_feff(s, out, spill);
+  }
+  if (f == Format::xyz) {
+    std::vector<std::size_t> all(s.file->ligs.size());
+    for (std::size_t k = 0; k < all.size(); ++k) all[k] = k;
+    if (std::string e = charges_known(s, all); !e.empty()) return e;
+    if (std::string e = distances_known(s); !e.empty()) return e;
+    write_xyz(s, out, spill);
+    return {};
+  }
+  if (std::string e = charges_known(s, s.charges); !e.empty()) return e;
+  const std::string count = std::to_string(s.charges.size()) + "\n";
+  switch (f) {
+    case Format::orca:
+      out += count;
+      charge_lines(s, true, false, "", out, spill);
+      break;
+    case Format::nwchem:
+      out += "bq units angstrom\n";
+      charge_lines(s, false, false, "", out, spill);
+      out += "end\n";
+      break;
+    case Format::turbomole:
+      out += "$point_charges\n";
+      charge_lines(s, false, true, "", out, spill);
+      out += "$end\n";
+      break;
+    case Format::gaussian:
+      charge_lines(s, false, false, "", out, spill);
+      break;
+    case Format::xtb:
+      out += count;
+      charge_lines(s, true, true, xtb_hardness, out, spill);
+      break;
+    default:
+      break;
+  }
+  return {};
+}
+
+void write_qm_xyz(const ExportSet& s, const std::vector<std::size_t>& atoms, double total_q, std::string& out) {
+  out += std::to_string(atoms.size() + 1);
+  out += "\nquantum region around ";
+  out += s.file->centre;
+  out += ", total charge ";
+  if (std::isnan(total_q)) {
+    out += "unknown (the centre's charge is not in ligands.dat; give --structure)\n";
+  } else {
+    s.style.put(out, total_q);
+    out += " e\n";
+  }
+  put_symbol(out, s.file->centre);
+  origin(out);
+  out += '\n';
+  for (std::size_t k : atoms) {
+    put_symbol(out, s.file->ligs[k].el);
+    put_pos(out, s.file->ligs[k], false);
+    out += '\n';
+  }
+}
+
+}  // namespace kestrin

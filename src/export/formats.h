@@ -1,0 +1,50 @@
+// The point-charge and atom files that kestrin-export writes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/ligands_file.h"
+#include "export/number_text.h"
+
+namespace kestrin {
+
+enum class Format { orca, nwchem, turbomole, gaussian, xtb, xyz, feff };
+
+// The names users give after --to, in the order the help lists them.
+inline constexpr std::string_view format_names[] = {"orca", "nwchem", "turbomole", "gaussian", "xtb", "xyz", "feff"};
+// False when the name is none of format_names.
+bool format_by_name(std::string_view name, Format& f);
+// xyz and feff describe atoms around the absorber, not an embedding.
+bool is_point_charge_format(Format f);
+
+// What is written: the report, the charge of each of its ligands (by index
+// into file.ligs) and of the centre (NaN when unknown), and which ligands
+// are point charges (all of them, or those outside the quantum region).
+struct ExportSet {
+  const LigandsFile* file = nullptr;
+  std::vector<double> q;
+  double centre_q = 0.0;
+  ChargeStyle style;
+  std::vector<std::size_t> charges;
+};
+
+// Takes the text so far and empties it, so that a large export never sits
+// whole in memory; the text is handed over in pieces of about spill_size.
+using Spill = std::function<void(std::string&)>;
+inline constexpr std::size_t spill_size = 64 * 1024;
+
+// Appends the file in format `f` to `out`, handing it to `spill` (when
+// given) whenever it has grown past spill_size. Returns an empty string, or
+// what stops the export (a symbol FEFF cannot take, a value no block held),
+// always found before the first byte is written.
+std::string write_format(Format f, const ExportSet& s, std::string& out, const Spill& spill = {});
+
+// The quantum region as a plain XYZ file: count, a comment with the total
+// charge, then `symbol x y z` in Angstrom for the centre and each ligand of
+// `atoms`.
+void write_qm_xyz(const ExportSet& s, const std::vector<std::size_t>& atoms, double total_q, std::string& out);
+
+}  // namespace kestrin

@@ -1,0 +1,171 @@
+// kestrin-export: ligands.dat into the inputs of other codes, with the
+// quantum region split off and a check of the point charges' potential.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "export/check.h"
+#include "export/file_io.h"
+#include "export/formats.h"
+#include "export/ligands_file.h"
+#include "export/options.h"
+#include "export/qm_split.h"
+#include "export/structure_match.h"
+#include "structure/load.h"
+
+namespace {
+
+using namespace kestrin;
+
+constexpr int status_input = 1, status_usage = 2;
+
+void say(int fd, const std::string& text) { (void)write_all(fd, text); }
+
+int fail(const std::string& file, const std::string& what) {
+  say(2, "kestrin-export: " + file + ": " + what + "\n");
+  return status_input;
+}
+
+// The centre's charge as ligands.dat gives it: the charge of any image of ion
+// 1 among the ligands; NaN when none is there.
+double centre_charge(const LigandsFile& f, const std::vector<double>& q) {
+  for (std::size_t k = 0; k < f.ligs.size(); ++k)
+    if (f.ligs[k].ion == 1) return q[k];
+  return NAN;
+}
+
+int run(const std::vector<std::string>& args) {
+  ExportOptions o;
+  if (const std::string e = parse_options(args, o); !e.empty()) {
+    say(2, "kestrin-export: " + e + "\n");
+    return status_usage;
+  }
+  if (o.help) {
+    say(1, usage_text());
+    return 0;
+  }
+  if (o.version) {
+    say(1, "kestrin-export " KESTRIN_VERSION "\n");
+    return 0;
+  }
+
+  const std::string name = o.input == "-" ? "standard input" : o.input;
+  InputText input;
+  if (const std::string e = input.open(o.input); !e.empty()) return fail(name, e);
+  LigandsFile file;
+  if (const std::string e = read_ligands(input.text(), file); !e.empty()) return fail(name, e);
+
+  ExportSet set;
+  set.file = &file;
+  set.q.resize(file.ligs.size());
+  for (std::size_t k = 0; k < file.ligs.size(); ++k) set.q[k] = file.ligs[k].q;
+  set.centre_q = centre_charge(file, set.q);
+
+  CheckInput check;
+  if (!o.structure.empty()) {
+    StructureFile sf;
+    LoadError le;
+    if (!load_structure(o.structure, sf, le)) return fail(o.structure, le.message);
+    CrystalIons ions;
+    ions.cluster = sf.cluster;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) ions.lattice[i][j] = sf.cell[j][i];
+    ions.el = sf.el;
+    ions.xyz = sf.xyz;
+    ions.q = sf.q;
+    if (const std::string e = match_structure(file, ions, set.q, set.centre_q); !e.empty()) return fail(o.structure, e);
+    set.style.exact = true;
+    if (o.check && sf.cluster) {
+      check.crystal = Crystal::cluster;
+    } else if (o.check) {
+      const EwaldResult r = ewald_potential(ions.lattice, ions.xyz, ions.q, 0);
+      if (!r.error.empty()) return fail(o.structure, "no Ewald sum: " + r.error);
+      check.crystal = Crystal::ewald;
+      check.madelung = r.potential;
+      check.background = r.background;
+    }
+  }
+
+  QmSplit split;
+  if (o.qm) {
+    split = split_qm(file, *o.qm);
+  } else {
+    for (std::size_t k = 0; k < file.ligs.size(); ++k) split.rest.push_back(k);
+  }
+  set.charges = split.rest;
+
+  double qm_total = set.centre_q;
+  std::string qm_text;
+  if (o.qm) {
+    for (std::size_t k : split.qm) qm_total += set.q[k];
+    write_qm_xyz(set, split.qm, qm_total, qm_text);
+  }
+
+  // Files appear complete or not at all: each is written beside its name
+  // and renamed once everything has been written.
+  PendingFile qm_file, out_file;
+  if (o.qm) {
+    if (const std::string e = qm_file.create(o.qm_out); !e.empty()) return fail(o.qm_out, e);
+    qm_file.write(qm_text);
+  }
+  if (o.to) {
+    const bool to_stdout = o.output == "-";
+    if (!to_stdout) {
+      if (const std::string e = out_file.create(o.output); !e.empty()) return fail(o.output, e);
+    }
+    std::string stream_error;
+    const Spill spill = [&](std::string& text) {
+      if (!to_stdout)
+        out_file.write(text);
+      else if (stream_error.empty())
+        stream_error = write_all(1, text);
+      text.clear();
+    };
+    std::string out;
+    out.reserve(2 * spill_size);
+    if (const std::string e = write_format(*o.to, set, out, spill); !e.empty()) return fail(name, e);
+    spill(out);
+    if (!stream_error.empty()) return fail("standard output", stream_error);
+    if (!to_stdout) {
+      if (const std::string e = out_file.commit(); !e.empty()) return fail(o.output, e);
+    }
+  }
+  if (o.qm) {
+    if (const std::string e = qm_file.commit(); !e.empty()) return fail(o.qm_out, e);
+  }
+
+  if (o.qm) {
+    std::string s = "quantum region: " + std::to_string(split.qm.size() + 1) + " atoms (the centre and " +
+                    std::to_string(split.qm.size()) + " ligands), total charge ";
+    if (std::isnan(qm_total)) {
+      s += "unknown (the centre's charge is not in ligands.dat; give --structure)\n";
+    } else {
+      set.style.put(s, qm_total);
+      s += " e\n";
+    }
+    double rest_total = 0.0;
+    for (std::size_t k : split.rest) rest_total += set.q[k];
+    s += "point charges: " + std::to_string(split.rest.size()) + ", total charge ";
+    set.style.put(s, rest_total);
+    s += " e\n";
+    say(2, s);
+  }
+  if (o.check) {
+    check.file = &file;
+    check.q = &set.q;
+    check.charges = split.rest;
+    check.qm = split.qm;
+    check.qm_given = o.qm.has_value();
+    const std::string report = check_report(check);
+    if (o.to) {
+      say(2, report);
+    } else if (const std::string e = write_all(1, report); !e.empty()) {
+      return fail("standard output", e);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return run(std::vector<std::string>(argv + 1, argv + argc)); }

@@ -1,0 +1,115 @@
+#include "export/options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace kestrin {
+
+namespace {
+
+bool positive_number(const std::string& s, double& v) {
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(v) && v >= 0.0;
+}
+
+}  // namespace
+
+std::string parse_options(const std::vector<std::string>& args, ExportOptions& o) {
+  o = {};
+  bool input_given = false, options_done = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (options_done || a == "-" || a.empty() || a[0] != '-') {
+      if (input_given) return "more than one ligands file: " + o.input + " and " + a;
+      o.input = a;
+      input_given = true;
+      continue;
+    }
+    if (a == "--") {
+      options_done = true;
+      continue;
+    }
+    std::string name = a, value;
+    bool has_value = false;
+    if (const std::size_t eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = a.substr(0, eq);
+      value = a.substr(eq + 1);
+      has_value = true;
+    }
+    auto take = [&]() -> bool {
+      if (has_value) return true;
+      if (i + 1 >= args.size()) return false;
+      value = args[++i];
+      return true;
+    };
+    auto flag = [&](bool& f) {
+      if (has_value) return name + " takes no value";
+      f = true;
+      return std::string();
+    };
+    std::string err;
+    if (name == "--help" || name == "-h") {
+      err = flag(o.help);
+    } else if (name == "--version") {
+      err = flag(o.version);
+    } else if (name == "--check") {
+      err = flag(o.check);
+    } else if (name == "--to" || name == "--output" || name == "-o" || name == "--qm" || name == "--qm-out" ||
+               name == "--structure") {
+      if (!take()) return name + " needs a value";
+      if (name == "--to") {
+        Format f;
+        if (!format_by_name(value, f)) return "unknown format " + value + " (see --help)";
+        o.to = f;
+      } else if (name == "--output" || name == "-o") {
+        o.output = value;
+      } else if (name == "--qm") {
+        double r;
+        if (!positive_number(value, r)) return "--qm needs a radius in Angstrom, not " + value;
+        o.qm = r;
+      } else if (name == "--qm-out") {
+        o.qm_out = value;
+      } else {
+        o.structure = value;
+      }
+    } else {
+      return "unknown option " + name + " (see --help)";
+    }
+    if (!err.empty()) return err;
+  }
+  if (o.help || o.version) return {};
+  if (!o.to && !o.check) return "nothing to do: give --to FORMAT or --check (see --help)";
+  if (o.qm && o.qm_out.empty()) return "--qm needs --qm-out FILE for the quantum region";
+  if (!o.qm && !o.qm_out.empty()) return "--qm-out needs --qm RADIUS";
+  if (o.qm && o.to && !is_point_charge_format(*o.to)) return "--qm does not go with --to " + std::string(format_names[static_cast<int>(*o.to)]);
+  if (!o.to && o.output != "-") return "-o needs --to FORMAT";
+  return {};
+}
+
+std::string usage_text() {
+  std::string names;
+  for (std::string_view n : format_names) {
+    if (!names.empty()) names += ", ";
+    names += n;
+  }
+  return "usage: kestrin-export [--to FORMAT] [-o FILE] [--qm RADIUS --qm-out FILE] [--check]\n"
+         "                      [--structure FILE] [LIGANDS_FILE]\n"
+         "\n"
+         "Writes the point charges and atoms of a ligands.dat written by kestrin\n"
+         "(default ./ligands.dat, - for standard input) in the layout of another code.\n"
+         "\n"
+         "  --to FORMAT        one of " + names + "\n"
+         "  -o, --output FILE  write there (through a temporary file) instead of standard output\n"
+         "  --qm RADIUS        the centre and the ligands within RADIUS Angstrom (whole shells)\n"
+         "                     form the quantum region; only the rest become point charges\n"
+         "  --qm-out FILE      the quantum region as an XYZ file\n"
+         "  --check            report how well the point charges reproduce the crystal's\n"
+         "                     potential at the centre (on standard error when a format is written)\n"
+         "  --structure FILE   the structure file kestrin read: every charge comes from it,\n"
+         "                     and --check compares with its Ewald (Madelung) potential\n"
+         "  --help, --version\n"
+         "\n"
+         "Exit status: 0 done, 1 bad input, 2 bad usage.\n";
+}
+
+}  // namespace kestrin

@@ -1,0 +1,31 @@
+// The command line of kestrin-export.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "export/formats.h"
+
+namespace kestrin {
+
+struct ExportOptions {
+  std::string input = "ligands.dat";  // "-" is standard input
+  std::optional<Format> to;
+  std::string output = "-";           // "-" is standard output
+  std::optional<double> qm;           // radius of the quantum region, Angstrom
+  std::string qm_out;
+  bool check = false;
+  std::string structure;              // empty: charges from ligands.dat
+  bool help = false, version = false;
+};
+
+// Reads the arguments after the program name. Options take their value as
+// `--opt=value` or `--opt value`; `--` ends the options. Returns an empty
+// string, or the one-line usage error.
+std::string parse_options(const std::vector<std::string>& args, ExportOptions& o);
+
+// The text of --help.
+std::string usage_text();
+
+}  // namespace kestrin

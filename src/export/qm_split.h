@@ -1,0 +1,32 @@
+// The quantum region: the ligands within a radius of the centre, taken by
+// whole shells.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "export/ligands_file.h"
+
+namespace kestrin {
+
+// Ligands whose geometric distances agree within this are one shell and fall
+// on the same side of the boundary. The positions carry 1e-10 Bohr, far
+// below it; kestrin's tie-break (up to 1.4e-4 Angstrom) is not in them.
+inline constexpr double shell_tolerance_ang = 1e-5;
+
+struct QmSplit {
+  std::vector<std::size_t> qm;    // ligands in the quantum region, kestrin's order
+  std::vector<std::size_t> rest;  // the others, kestrin's order
+};
+
+// Every ligand with geometric distance (from its position) at most r_ang
+// Angstrom, and every ligand of a shell that one of them belongs to: a
+// shell is a run of distances each within shell_tolerance_ang of the next.
+// A shell within that tolerance beyond r_ang counts as at r_ang, so that a
+// radius copied from a printed distance takes the shell it was copied from.
+QmSplit split_qm(const LigandsFile& f, double r_ang);
+
+// Geometric distance of a ligand from the centre, Angstrom.
+double geometric_distance(const LigandEntry& e);
+
+}  // namespace kestrin

@@ -1,0 +1,40 @@
+// The choices kestrin-import makes on top of what it read: the centre ion
+// and the charges.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "import/crystal.h"
+#include "import/options.h"
+
+namespace kestrin::import {
+
+// Charges are written with five decimals in nine columns.
+inline constexpr double charge_scale = 1e5;
+inline constexpr double max_abs_charge = 100.0;  // "-99.99999" fills the nine columns
+
+// The 0-based index of the ion that `which` names: a 1-based index (all
+// digits), else a CIF site label (its first image), else an element symbol
+// (its first ion). Throws InputError.
+std::size_t find_centre(const Crystal& c, const std::string& which);
+
+// Moves ion i (with its charge, if any) to the front; the others keep order.
+void move_to_front(Crystal& c, std::size_t i);
+
+struct Charges {
+  std::vector<double> q;  // rounded to the written five decimals; empty: no block
+  std::string source;     // for the header
+  long net = 0;           // sum of the written charges in units of 1e-5
+};
+
+// --charge values, oxidation numbers, or the source's own charge block, in
+// that order of precedence. Throws InputError when an element is left without
+// a charge, or a charge does not fit its columns.
+Charges choose_charges(const Crystal& c, const Options& o);
+
+// The two closest ions (minimum image in a cell, plain distance in a
+// cluster): their distance in Angstrom; infinity when there are fewer than two.
+double closest_pair(const Crystal& c, std::size_t& i, std::size_t& j);
+
+}  // namespace kestrin::import

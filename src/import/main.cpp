@@ -1,0 +1,3 @@
+#include "import/program.h"
+
+int main(int argc, char** argv) { return kestrin::import::import_main(argc, argv); }

@@ -1,0 +1,148 @@
+#include "import/options.h"
+
+#include "import/text.h"
+#include "structure/elements.h"
+
+namespace kestrin::import {
+
+const char* const usage_text =
+    "Usage: kestrin-import [OPTION]... FILE\n"
+    "Convert a crystal structure (CIF, POSCAR/CONTCAR, extended XYZ or a kestrin\n"
+    "structure file) to a kestrin structure file. FILE '-' reads standard input.\n"
+    "\n"
+    "  -o, --output=FILE      write to FILE instead of standard output\n"
+    "      --format=FMT       cif, poscar, xyz or kestrin (default: from the content)\n"
+    "      --centre=WHICH     centre ion: a 1-based ion index, a CIF site label or\n"
+    "                         an element symbol (its first ion); also --center\n"
+    "      --charge EL=Q      charge Q for every ion of element EL (repeatable)\n"
+    "      --charges=oxidation  charges from the CIF's oxidation numbers\n"
+    "      --occupancy=RULE   strict (default): partial occupancy is an error;\n"
+    "                         majority: keep the species of largest occupancy\n"
+    "      --merge-tol=ANG    images closer than this are one ion (default 0.01)\n"
+    "      --block=NAME       the CIF data block to read\n"
+    "      --species=EL,...   species of a VASP 4 POSCAR, in order\n"
+    "      --frame=N          the frame of an XYZ file, from 1 (default 1)\n"
+    "      --help             show this help and exit\n"
+    "      --version          show the version and exit\n"
+    "\n"
+    "Exit status: 0 success, 1 bad input, 2 bad usage.\n";
+
+namespace {
+
+Format format_of(const std::string& v) {
+  const std::string f = lower(v);
+  if (f == "cif") return Format::cif;
+  if (f == "poscar" || f == "contcar" || f == "vasp") return Format::poscar;
+  if (f == "xyz" || f == "extxyz") return Format::xyz;
+  if (f == "kestrin") return Format::kestrin;
+  throw UsageError("--format: unknown format '" + v + "' (cif, poscar, xyz, kestrin)");
+}
+
+std::vector<std::string> comma_list(const std::string& v) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (true) {
+    std::size_t e = v.find(',', i);
+    out.push_back(v.substr(i, e - i));
+    if (e == std::string::npos) break;
+    i = e + 1;
+  }
+  return out;
+}
+
+void add_charge(Options& o, const std::string& v) {
+  const std::size_t eq = v.find('=');
+  double q;
+  if (eq == std::string::npos || !read_number(std::string_view(v).substr(eq + 1), q)) {
+    throw UsageError("--charge: expected EL=Q, e.g. --charge Ti=2.5, got '" + v + "'");
+  }
+  const std::string el = v.substr(0, eq);
+  if (atomic_number(el) == 0) throw UsageError("--charge: '" + el + "' is not an element symbol");
+  o.charges[el] = q;
+}
+
+}  // namespace
+
+Options parse_options(const std::vector<std::string>& args) {
+  Options o;
+  bool have_input = false;
+  bool options_end = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (options_end || a == "-" || a.empty() || a[0] != '-') {
+      if (have_input) throw UsageError("more than one input file ('" + o.input + "', '" + a + "')");
+      o.input = a;
+      have_input = true;
+      continue;
+    }
+    if (a == "--") {
+      options_end = true;
+      continue;
+    }
+    std::string name = a, value;
+    bool inline_value = false;
+    if (a.rfind("--", 0) == 0) {
+      const std::size_t eq = a.find('=');
+      if (eq != std::string::npos) {
+        name = a.substr(0, eq);
+        value = a.substr(eq + 1);
+        inline_value = true;
+      }
+    } else if (a.size() > 2 && a.rfind("-o", 0) == 0) {
+      name = "-o";
+      value = a.substr(2);
+      inline_value = true;
+    }
+    if (name == "--help" || name == "--version") {
+      if (inline_value) throw UsageError(name + " takes no value");
+      (name == "--help" ? o.help : o.version) = true;
+      continue;
+    }
+    static const char* const with_value[] = {"-o",      "--output", "--format", "--centre", "--center", "--charge",
+                                             "--charges", "--occupancy", "--merge-tol", "--block", "--species",
+                                             "--frame"};
+    bool known = false;
+    for (const char* w : with_value) known = known || name == w;
+    if (!known) throw UsageError("unknown option '" + a + "'");
+    if (!inline_value) {
+      if (i + 1 >= args.size()) throw UsageError("option '" + name + "' needs a value");
+      value = args[++i];
+    }
+    if (name == "-o" || name == "--output") {
+      if (value.empty()) throw UsageError("--output: empty file name");
+      o.output = value;
+    } else if (name == "--format") {
+      o.format = format_of(value);
+    } else if (name == "--centre" || name == "--center") {
+      if (value.empty()) throw UsageError(name + ": empty value");
+      o.centre = value;
+    } else if (name == "--charge") {
+      add_charge(o, value);
+    } else if (name == "--charges") {
+      if (value != "oxidation") throw UsageError("--charges: the only source is 'oxidation'");
+      o.oxidation = true;
+    } else if (name == "--occupancy") {
+      if (value == "majority") {
+        o.occupancy = OccupancyRule::majority;
+      } else if (value == "strict") {
+        o.occupancy = OccupancyRule::strict;
+      } else {
+        throw UsageError("--occupancy: 'strict' or 'majority', got '" + value + "'");
+      }
+    } else if (name == "--merge-tol") {
+      if (!read_number(value, o.merge_tol) || !(o.merge_tol > 0)) {
+        throw UsageError("--merge-tol: a positive distance in Angstrom, got '" + value + "'");
+      }
+    } else if (name == "--block") {
+      o.block = value;
+    } else if (name == "--species") {
+      o.species = comma_list(value);
+    } else if (name == "--frame") {
+      if (!read_count(value, o.frame) || o.frame < 1) throw UsageError("--frame: a frame number from 1, got '" + value + "'");
+    }
+  }
+  if (!have_input && !o.help && !o.version) throw UsageError("no input file");
+  return o;
+}
+
+}  // namespace kestrin::import

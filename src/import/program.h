@@ -1,0 +1,9 @@
+// kestrin-import as a whole: command line, reading, choices, writing.
+#pragma once
+
+namespace kestrin::import {
+
+// Returns the exit status: 0 written, 1 bad input, 2 bad usage.
+int import_main(int argc, char** argv);
+
+}  // namespace kestrin::import

@@ -1,0 +1,112 @@
+#include "structure/load.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "structure/structure.h"
+#include "textio/line_reader.h"
+#include "textio/locations.h"
+#include "textio/record_writer.h"
+#include "textio/terminate.h"
+
+namespace kestrin {
+
+namespace {
+
+// A copy of the file under a short name, for paths that do not fit the
+// 80-column file name kestrin opens; removed when it goes away.
+class ShortCopy {
+ public:
+  explicit ShortCopy(const std::string& path) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kestrin-load-XXXXXX").string();
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return;
+    ::close(fd);
+    name_ = tmpl;
+    std::ifstream in(path, std::ios::binary);
+    std::ofstream out(name_, std::ios::binary | std::ios::trunc);
+    if (in) out << in.rdbuf();
+    ok_ = static_cast<bool>(in) && static_cast<bool>(out);
+  }
+  ShortCopy(const ShortCopy&) = delete;
+  ShortCopy& operator=(const ShortCopy&) = delete;
+  ~ShortCopy() {
+    if (!name_.empty()) ::unlink(name_.c_str());
+  }
+  bool ok() const { return ok_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  bool ok_ = false;
+};
+
+bool fits(const std::string& path) { return path.size() <= line_width && (path.empty() || path.back() != ' '); }
+
+// While it lives, the console goes nowhere and fatal reports are held; then
+// writer and reader are back in their start state, console to standard output.
+class Quiet {
+ public:
+  Quiet() {
+    reset_reader();
+    reset_writer(-1);
+    hold_reports(true);
+  }
+  Quiet(const Quiet&) = delete;
+  Quiet& operator=(const Quiet&) = delete;
+  ~Quiet() {
+    reset_reader();
+    reset_writer();
+    hold_reports(false);
+  }
+};
+
+}  // namespace
+
+bool load_structure(const std::string& path, StructureFile& out, LoadError& err) {
+  std::unique_ptr<ShortCopy> copy;
+  std::string name = path;
+  if (!fits(path)) {
+    copy = std::make_unique<ShortCopy>(path);
+    if (!copy->ok()) {
+      err = {0, "cannot read " + path};
+      return false;
+    }
+    name = copy->name();
+  }
+  auto s = std::make_unique<Structure>();
+  clear_structure(*s);
+  std::string incoor(name);
+  incoor.resize(line_width, ' ');
+  try {
+    Quiet quiet;
+    open_structure_file(incoor, loc::open_structure);
+    read_structure(*s, incoor);
+    charge_stage(*s);
+  } catch (const RunEnd& e) {
+    err = {e.loc, e.message};
+    return false;
+  }
+
+  out = StructureFile{};
+  out.cluster = s->cluster;
+  out.hirshfeld = s->hirshfeld;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) out.cell[i][j] = s->cell[i][j];
+  }
+  for (int i = 1; i <= s->nat; ++i) {
+    std::string el(s->el[i], 2);
+    while (!el.empty() && el.back() == ' ') el.pop_back();
+    out.el.push_back(el);
+    out.xyz.push_back({s->xyz[i][0], s->xyz[i][1], s->xyz[i][2]});
+    out.q.push_back(s->q[i]);
+  }
+  return true;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,32 @@
+// kestrin's own structure file reader as a library call: the same reading,
+// charges included, as a run of kestrin makes, without console output and
+// without ending the process.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace kestrin {
+
+struct StructureFile {
+  bool cluster = false;        // no $cell: the 100 Bohr box below
+  double cell[3][3] = {};      // cell[j][i]: component j (x, y, z) of lattice vector i, Bohr
+  std::vector<std::string> el;  // symbols as kestrin keeps them (two columns), trailing blank dropped
+  std::vector<std::array<double, 3>> xyz;  // Bohr
+  std::vector<double> q;       // the charges kestrin would use
+  bool hirshfeld = false;      // q came from the file's charge block, else formal charges and the guess
+};
+
+// Where and why kestrin would have stopped: the statement's location number
+// and the message (a console error line or the fatal report's message).
+struct LoadError {
+  int loc = 0;
+  std::string message;
+};
+
+// Reads the file `path`. True and `out` filled, or false and `err` filled for
+// every input on which kestrin would stop instead of writing ligands.dat.
+bool load_structure(const std::string& path, StructureFile& out, LoadError& err);
+
+}  // namespace kestrin

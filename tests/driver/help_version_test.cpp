@@ -1,0 +1,47 @@
+// kestrin --help and --version, each as the only argument; with anything
+// beside it, or written as ./--help, the name is a structure file as before.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "process.h"
+
+namespace {
+
+using namespace kestrin::proc;
+
+const std::string mgo =
+    "$cell\n"
+    "  7.96 0 0\n"
+    "  0 7.96 0\n"
+    "  0 0 7.96\n"
+    "$coor\n"
+    "Mg 0 0 0\n"
+    "O 3.98 0 0\n"
+    "$end\n";
+
+TEST(HelpVersion, AloneTheyPrintAndLeaveNoReport) {
+  TempDir dir;
+  const Result help = run(dir.path(), {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: kestrin STRUCTURE_FILE [CUTOFF_BOHR]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.err, "");
+  const Result version = run(dir.path(), {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "kestrin 1.0\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "ligands.dat"));
+}
+
+TEST(HelpVersion, WithACutoffOrAPathTheNameIsAStructureFile) {
+  TempDir dir;
+  write_file(dir / "--help", mgo);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help", "5"}, {"./--help"}}) {
+    std::filesystem::remove(dir / "ligands.dat");
+    const Result r = run(dir.path(), args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("ligands for incoor file: " + args[0], 0), 0u) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "ligands.dat"));
+  }
+}
+
+}  // namespace

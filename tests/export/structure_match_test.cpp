@@ -1,0 +1,75 @@
+#include "export/structure_match.h"
+
+#include <gtest/gtest.h>
+
+#include "export/export_run.h"
+
+namespace kestrin {
+namespace {
+
+// examples/rocksalt_mgo.coord, with charges as a charge block might give them.
+CrystalIons mgo() {
+  const double h = 3.9797648046, L = 7.9595296092;
+  CrystalIons s;
+  s.lattice = {{{L, 0, 0}, {0, L, 0}, {0, 0, L}}};
+  s.el = {"Mg", "Mg", "Mg", "Mg", "O", "O", "O", "O"};
+  s.xyz = {{0, 0, 0}, {0, h, h}, {h, 0, h}, {h, h, 0}, {h, 0, 0}, {h, h, h}, {0, 0, h}, {0, h, 0}};
+  s.q = {1.83, 1.84, 1.85, 1.86, -1.81, -1.82, -1.87, -1.88};
+  return s;
+}
+
+LigandsFile report() {
+  LigandsFile f;
+  EXPECT_EQ(read_ligands(proc::read_file(proc::export_data("mgo_8.dat")), f), "");
+  return f;
+}
+
+TEST(StructureMatch, ChargesComeFromTheIonOfEachLigand) {
+  const LigandsFile f = report();
+  std::vector<double> q;
+  double centre = 0.0;
+  ASSERT_EQ(match_structure(f, mgo(), q, centre), "");
+  EXPECT_EQ(centre, 1.83);
+  // Ligand 1 is ion 8 (O at (0, h, 0)) seen at (0, -h, 0); ligand 27 is ion 1.
+  EXPECT_EQ(q[0], -1.88);
+  EXPECT_EQ(q[26], 1.83);
+  // The same report read from a file where the ions sit one cell away.
+  CrystalIons moved = mgo();
+  moved.xyz[4][0] += 2 * 7.9595296092;
+  ASSERT_EQ(match_structure(f, moved, q, centre), "");
+}
+
+TEST(StructureMatch, AStructureThatDidNotMakeTheReportIsRefused) {
+  const LigandsFile f = report();
+  struct Case {
+    const char* name;
+    CrystalIons s;
+    const char* error;
+  };
+  Case cases[] = {
+      {"no ions", mgo(), "the structure file holds no ions"},
+      {"another centre", mgo(), "its first ion is O, the report's centre is Mg"},
+      {"fewer ions", mgo(), "ligand 1 comes from ion 8, but the structure file has only 7 ions"},
+      {"another symbol", mgo(), "ligand 1 is O in the report, ion 8 is S"},
+      {"an ion moved", mgo(), "ligand 1 is not an image of ion 8 under a whole lattice translation"},
+      {"another cell", mgo(), "ligand 4 is not an image of ion 5 under a whole lattice translation"},
+  };
+  cases[0].s.el.clear();
+  // Whole lists: assigning a short literal into one element trips a false
+  // -Wrestrict of g++ 12.
+  cases[1].s.el = {"O", "Mg", "Mg", "Mg", "O", "O", "O", "O"};
+  cases[2].s.el.pop_back();
+  cases[2].s.xyz.pop_back();
+  cases[2].s.q.pop_back();
+  cases[3].s.el = {"Mg", "Mg", "Mg", "Mg", "O", "O", "O", "S"};
+  cases[4].s.xyz[7][1] += 1e-6;  // beyond the ten decimals of the report
+  cases[5].s.lattice[0][0] *= 1.001;
+  for (Case& c : cases) {
+    std::vector<double> q;
+    double centre = 0.0;
+    EXPECT_EQ(match_structure(f, c.s, q, centre), c.error) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kestrin

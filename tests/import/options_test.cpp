@@ -1,0 +1,59 @@
+// kestrin-import's command line: forms of each option, and what is refused.
+#include "import/options.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrin::import {
+namespace {
+
+TEST(ParseOptions, EveryOptionInItsForms) {
+  const Options o = parse_options({"--centre", "Co2", "-oout.coord", "--charge", "Ti=4", "--charge=O=-2",
+                                   "--charges=oxidation", "--occupancy=majority", "--merge-tol", "0.05",
+                                   "--block=b2", "--species=Ti,O", "--frame=3", "--format=POSCAR", "in.cif"});
+  EXPECT_EQ(o.input, "in.cif");
+  EXPECT_EQ(o.output, "out.coord");
+  EXPECT_EQ(o.centre, "Co2");
+  EXPECT_EQ(o.charges, (std::map<std::string, double>{{"Ti", 4.0}, {"O", -2.0}}));
+  EXPECT_TRUE(o.oxidation);
+  EXPECT_EQ(o.occupancy, OccupancyRule::majority);
+  EXPECT_EQ(o.merge_tol, 0.05);
+  EXPECT_EQ(o.block, "b2");
+  EXPECT_EQ(o.species, (std::vector<std::string>{"Ti", "O"}));
+  EXPECT_EQ(o.frame, 3);
+  EXPECT_EQ(o.format, Format::poscar);
+}
+
+TEST(ParseOptions, CenterAliasStandardInputAndDoubleDash) {
+  EXPECT_EQ(parse_options({"--center=5", "-"}).centre, "5");
+  EXPECT_EQ(parse_options({"-"}).input, "-");
+  EXPECT_EQ(parse_options({"--", "--odd-name.cif"}).input, "--odd-name.cif");
+  EXPECT_EQ(parse_options({"-o", "x", "in"}).output, "x");
+  EXPECT_TRUE(parse_options({"--help"}).help);
+  EXPECT_TRUE(parse_options({"--version"}).version);
+}
+
+TEST(ParseOptions, RefusedCommandLines) {
+  const std::vector<std::vector<std::string>> bad = {
+      {},                             // no file
+      {"a", "b"},                     // two files
+      {"--bogus", "a"},               // unknown option
+      {"-o"},                         // value missing
+      {"--format=pdb", "a"},          // unknown format
+      {"--charge", "Ti", "a"},        // no =
+      {"--charge", "Qq=1", "a"},      // no element
+      {"--charge", "Ti=x", "a"},      // no number
+      {"--charges=formal", "a"},      // only oxidation
+      {"--occupancy=average", "a"},   // unknown rule
+      {"--merge-tol=0", "a"},         // must be positive
+      {"--frame=0", "a"},             // from 1
+      {"--frame=two", "a"},           // a number
+      {"--centre=", "a"},             // empty
+      {"--help=yes"},                 // takes no value
+  };
+  for (const auto& args : bad) {
+    EXPECT_THROW(parse_options(args), UsageError) << (args.empty() ? "(none)" : args[0]);
+  }
+}
+
+}  // namespace
+}  // namespace kestrin::import
