@@ -52,13 +52,12 @@ void search_step(const Structure& s, double rcut, const Geometry& g, Ligands& li
   if (search) *search = r;
   if (r.end == SearchEnd::complete) return;
   if (r.end == SearchEnd::overflow) {
-    write_record(Dest::console, 193, "(a,i9,a)",
+    write_record(Dest::console, loc::too_many_ligands, "(a,i9,a)",
                  {"this cutoff leads to more than", max_ligands, " neibors. too many, try smaller cutoff"});
   } else {
-    // A statement of its own, next to the overflow's.
-    write_record(Dest::console, 194, "(a)", {"this cell is too degenerate to search, check the lattice vectors"});
+    write_record(Dest::console, loc::too_degenerate, "(a)", {"this cell is too degenerate to search, check the lattice vectors"});
   }
-  stop_with_text("error", 1);
+  stop_with_text("error", status_failed);
 }
 
 void run_sequence(int argc, char** argv, int64_t budget, SearchResult* search) {
@@ -76,7 +75,7 @@ void run_sequence(int argc, char** argv, int64_t budget, SearchResult* search) {
   read_structure(s, incoor_name);
   charge_stage(s);
   const Geometry g = lattice_geometry(s.cell, rcut);
-  write_record(Dest::console, 167, "(a,3i3,9f8.2)", {"ck_n", g.n[0], g.n[1], g.n[2], g.len[0], g.len[1], g.len[2], rcut});
+  write_record(Dest::console, loc::geometry_line, "(a,3i3,9f8.2)", {"ck_n", g.n[0], g.n[1], g.n[2], g.len[0], g.len[1], g.len[2], rcut});
   report_open_step(s);
   search_step(s, rcut, g, lig, budget, search);
   indexx(lig.nlig, lig.rr, lig.ind);

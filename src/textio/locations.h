@@ -45,6 +45,7 @@ inline constexpr int charge_guess = 140;      // "a wild guess for the charges" 
 // The shell search.
 inline constexpr int geometry_line = 167;     // "ck_n" line
 inline constexpr int too_many_ligands = 193;  // "this cutoff leads to more than" line
+inline constexpr int too_degenerate = 194;    // "this cell is too degenerate" line, next to the overflow's
 
 // ligands.dat: the open, each record's write to the report and its console
 // echo, and the close.

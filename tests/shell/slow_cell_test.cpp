@@ -43,6 +43,12 @@ const Case cases[] = {
     {"slow_cell_78f0f823", nullptr, Strategy::bounded, SearchEnd::complete, 6621},
     {"slow_cell_8cecb6f4", nullptr, Strategy::bounded, SearchEnd::complete, 6621},
     {"slow_cell_f132172f", nullptr, Strategy::bounded, SearchEnd::too_degenerate, 0},
+    // Found by the search's own fuzz target: two 1e20 vectors whose
+    // difference is a 7.8 Bohr one, a 1e-154 vector beside a 3e-6 skew, and
+    // three rows of 1e30, 1e29 and 1e28 Bohr nearly parallel.
+    {"stacked_huge_vectors.coord", "1e6", Strategy::bounded, SearchEnd::too_degenerate, 0},
+    {"tiny_skew_on_thin_cell.coord", "146", Strategy::box, SearchEnd::too_degenerate, 0},
+    {"huge_nearly_parallel_rows.coord", "51173376", Strategy::bounded, SearchEnd::too_degenerate, 0},
 };
 
 std::string data_file(const char* name) {
