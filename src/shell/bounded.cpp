@@ -82,6 +82,7 @@ bool Bounded::run() {
     }
   }
   return sweep(live_, n1, span1_, act1_, [&](int64_t x1, const int* ions, int n) {
+    sink_.work.steps += n;
     if (!sink_.work.spend(slab_cost * n)) return int64_t{-1};
     real margin = inf();
     const int before = sink_.lig.nlig;
@@ -120,6 +121,7 @@ bool Bounded::slab(int64_t x1, const int* ions1, int c1, real& margin) {
     list2_[n2++] = i;
   }
   return sweep(list2_, n2, span2_, act2_, [&](int64_t x2, const int* ions, int n) {
+    sink_.work.steps += n;
     if (!sink_.work.spend(row_cost * n)) return int64_t{-1};
     real row_margin = inf();
     const int before = sink_.lig.nlig;

@@ -63,6 +63,7 @@ int kernel_search(const Structure& s, double rcut, const int64_t u[3][3], const 
       if (!(ihi - ilo < static_cast<real>(give_up_steps)) || !(std::fabs(ilo) < highest && std::fabs(ihi) < highest)) return -1;
       for (real yi = ilo; yi <= ihi; ++yi) {
         if (++walked > give_up_steps) return -1;
+        ++sink.work.steps;
         if (!sink.work.spend()) return 0;
         real d[3];
         for (int m = 0; m < 3; ++m) d[m] = v[m] + yi * ri[m] + yj * rj[m];

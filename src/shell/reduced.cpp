@@ -134,6 +134,7 @@ bool Reduced::ion(int i, const real p[3], const real span[3]) {
   int64_t lo0, hi0;
   if (!outer_box(p, r, lo, hi) || !clip(lo, hi, blo, bhi, lo0, hi0)) return !gave_up_;
   for (int64_t y0 = lo0; y0 <= hi0; ++y0) {
+    ++sink_.work.steps;
     if (!spend(slab_cost)) return false;
     const real r0 = static_cast<real>(y0);
     const real round0 = std::fabs(r0) * step_[0];  // this slab's share of the rounding
@@ -151,6 +152,7 @@ bool Reduced::ion(int i, const real p[3], const real span[3]) {
       continue;
     }
     for (int64_t y1 = lo1; y1 <= hi1; ++y1) {
+      ++sink_.work.steps;
       if (!spend(row_cost)) return false;
       const real r1 = static_cast<real>(y1);
       const real d2 = base2 + r1 * f_.b2;
