@@ -25,18 +25,16 @@ Bounded::Bounded(const Structure& s, const real vec[3][3], double rcut, const Fr
   const real longest = -lowest * (length(vec[0]) + length(vec[1]) + length(vec[2]));
   nlive_ = 0;
   for (int i = 1; i <= s.nat; ++i) {
-    real v[3], pos;
-    if (!offset(s, i, v, pos)) continue;  // never qualifies under a finite cutoff
+    IonOffset o;
+    if (!ion_offset(s, i, o)) continue;
     Ion& ion = ion_[i];
-    for (int j = 0; j < 3; ++j) ion.p[j] = dot(f.e[j], v);
-    const real off = std::sqrt(dot(v, v));
-    auto widening = [&](real limit) { return rounding_room(limit, cond, terms, off, pos); };
-    ion.radius = reach_ + widening(reach_) + tiny;
-    ion.err_in = margin_rooms * widening(t_);
-    ion.err_out = margin_rooms * widening(reach_);
+    for (int j = 0; j < 3; ++j) ion.p[j] = dot(f.e[j], o.v);
+    ion.radius = reach_ + o.room(reach_, cond, terms) + tiny;
+    ion.err_in = margin_rooms * o.room(t_, cond, terms);
+    ion.err_out = margin_rooms * o.room(reach_, cond, terms);
     ion.inner = t_ - ion.err_in;
-    ion.off = off;
-    ion.pos = pos;
+    ion.off = o.off;
+    ion.pos = o.pos;
     live_[nlive_++] = i;
   }
   const real *a = vec[0], *b = vec[1], *c = vec[2];
@@ -82,6 +80,7 @@ bool Bounded::run() {
     }
   }
   return sweep(live_, n1, span1_, act1_, [&](int64_t x1, const int* ions, int n) {
+    sink_.work.steps += n;
     if (!sink_.work.spend(slab_cost * n)) return int64_t{-1};
     real margin = inf();
     const int before = sink_.lig.nlig;
@@ -120,6 +119,7 @@ bool Bounded::slab(int64_t x1, const int* ions1, int c1, real& margin) {
     list2_[n2++] = i;
   }
   return sweep(list2_, n2, span2_, act2_, [&](int64_t x2, const int* ions, int n) {
+    sink_.work.steps += n;
     if (!sink_.work.spend(row_cost * n)) return int64_t{-1};
     real row_margin = inf();
     const int before = sink_.lig.nlig;

@@ -6,8 +6,9 @@
 // Visits: a slab or row is visited only when it holds a step within the
 // widened sphere or its start is reached after a skip, so each is bounded
 // by the images found plus the skips taken; candidates are those of the
-// chords. No bound in the cell alone holds for every cell (margins vanish
-// when rounding decides), which is what the work budget is for.
+// chords. No bound in the images and the cell holds for every cell (margins
+// vanish when rounding decides, and a skip may then be a single step), so
+// its visits are bounded by the work budget alone.
 #pragma once
 
 #include <cstdint>

@@ -36,6 +36,29 @@ bool box_search(Sink& sink, const int64_t bound[3]) {
   return true;
 }
 
+int64_t box_visit_bound(int32_t nat, const int64_t bound[3]) {
+  const wide most = std::numeric_limits<int64_t>::max();
+  wide n = nat;
+  for (int k = 0; k < 3; ++k) n = std::min(most, n * (2 * wide{bound[k]} + 1));
+  return static_cast<int64_t>(n);
+}
+
+int64_t infinite_cutoff_visit_bound(const Structure& s, int32_t nlig) {
+  bool far = false;
+  for (int i = 1; i <= s.nat && !far; ++i) {
+    bool nan = false, inf = false;
+    for (int j = 0; j < 3; ++j) {
+      const double d = s.xyz[i][j] - s.xyz[1][j];
+      nan = nan || std::isnan(d);
+      inf = inf || std::isinf(d);
+    }
+    far = inf && !nan;
+  }
+  if (!far) return -1;
+  constexpr int64_t unit_box = 27;  // the translations of ranges 1
+  return int64_t{s.nat} * std::max(int64_t{nlig} + 1, unit_box);
+}
+
 bool infinite_cutoff_search(const Structure& s, Sink& sink) {
   int live[max_ions];
   int n = 0;

@@ -46,10 +46,10 @@ int kernel_search(const Structure& s, double rcut, const int64_t u[3][3], const 
   const real t = lower_threshold();
   int64_t sure = 0, walked = 0;  // recurrences of images surely within the cutoff; steps walked
   for (int i = 1; i <= s.nat; ++i) {
-    real v[3], pos;
-    if (!offset(s, i, v, pos)) continue;
-    const real off = length(v);
-    const real reach = rcut + rounding_room(rcut, cond, terms, off, pos) + real_rounding * (off + rcut);
+    IonOffset o;
+    if (!ion_offset(s, i, o)) continue;
+    const real* v = o.v;
+    const real reach = rcut + o.room(rcut, cond, terms) + real_rounding * (o.off + rcut);
     const real across = dot(n, v);
     const real rho = std::sqrt(std::max(real(0), (reach - std::fabs(across)) * (reach + std::fabs(across))));
     if (!(std::fabs(across) <= reach)) continue;
@@ -63,6 +63,7 @@ int kernel_search(const Structure& s, double rcut, const int64_t u[3][3], const 
       if (!(ihi - ilo < static_cast<real>(give_up_steps)) || !(std::fabs(ilo) < highest && std::fabs(ihi) < highest)) return -1;
       for (real yi = ilo; yi <= ihi; ++yi) {
         if (++walked > give_up_steps) return -1;
+        ++sink.work.steps;
         if (!sink.work.spend()) return 0;
         real d[3];
         for (int m = 0; m < 3; ++m) d[m] = v[m] + yi * ri[m] + yj * rj[m];

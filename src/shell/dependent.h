@@ -23,8 +23,14 @@ namespace kestrin::shell {
 // overflow, -1 when the cell is not of this kind or the plane is too dense
 // to walk.
 //
-// Visits: at most 4e6 steps of the plane and recurrences together.
 int kernel_search(const Structure& s, double rcut, const int64_t u[3][3], const real red[3][3], real cond, real terms,
                   Ligands& lig, Work& work);
+
+// Its visits, steps of the plane and tests of recurrences together: each
+// counts one toward give_up_steps before the next, past which the cell goes
+// back to the dispatcher (-1), and only the test that overflows the table
+// ends the search without counting. A search that ends here visits at most
+// give_up_steps + 1 whatever images it finds.
+inline constexpr int64_t kernel_visit_bound() { return give_up_steps + 1; }
 
 }  // namespace kestrin::shell

@@ -59,11 +59,12 @@ bool Reduced::run() {
     for (int k = 0; k < 3; ++k) most_[l] += std::fabs(static_cast<real>(vr_[l][k])) * -lowest;
   }
   for (int i = 1; i <= s_.nat; ++i) {
-    real v[3], p[3], pos;
-    if (!offset(s_, i, v, pos)) continue;  // never qualifies under a finite cutoff
-    for (int j = 0; j < 3; ++j) p[j] = dot(f_.e[j], v);
-    const real off = std::sqrt(dot(v, v));
-    const real outer = reach + rounding_room(reach, cond_, terms_, off, pos);
+    IonOffset o;
+    if (!ion_offset(s_, i, o)) continue;
+    real p[3];
+    for (int j = 0; j < 3; ++j) p[j] = dot(f_.e[j], o.v);
+    const real off = o.off;
+    const real outer = reach + o.room(reach, cond_, terms_);
     // The rounding of the reduced vectors (summed in double-double) and of
     // the frame: `per_step[l]` for each step of loop l, over the steps
     // that can reach the sphere. Each loop's share is taken slab by slab
@@ -86,7 +87,7 @@ bool Reduced::run() {
     step_[0] = per_step[0];
     step_[1] = per_step[1];
     step_[2] = by_row ? per_step[2] : 0;
-    inner_ = t - margin_rooms * rounding_room(t, cond_, terms_, off, pos) - err;
+    inner_ = t - margin_rooms * o.room(t, cond_, terms_) - err;
     if (!ion(i, p, y)) return false;
   }
   return true;
@@ -134,6 +135,7 @@ bool Reduced::ion(int i, const real p[3], const real span[3]) {
   int64_t lo0, hi0;
   if (!outer_box(p, r, lo, hi) || !clip(lo, hi, blo, bhi, lo0, hi0)) return !gave_up_;
   for (int64_t y0 = lo0; y0 <= hi0; ++y0) {
+    ++sink_.work.steps;
     if (!spend(slab_cost)) return false;
     const real r0 = static_cast<real>(y0);
     const real round0 = std::fabs(r0) * step_[0];  // this slab's share of the rounding
@@ -151,6 +153,7 @@ bool Reduced::ion(int i, const real p[3], const real span[3]) {
       continue;
     }
     for (int64_t y1 = lo1; y1 <= hi1; ++y1) {
+      ++sink_.work.steps;
       if (!spend(row_cost)) return false;
       const real r1 = static_cast<real>(y1);
       const real d2 = base2 + r1 * f_.b2;

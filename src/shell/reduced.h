@@ -2,9 +2,8 @@
 // (the loops and their rounding), reduced_box.cpp (where the 32-bit box of
 // translations cuts the sphere, a slab and a row).
 //
-// Visits: every slab, row and empty candidate counts toward a limit of 4e6
-// plus 100 per image found, past which the search gives up and the bounded
-// search takes the cell.
+// Visits: bounded by the images found (Reduced::visit_bound), past which the
+// search gives up and the bounded search takes the cell.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +37,15 @@ class Reduced {
 
   // False on overflow of the table or when the search gives up.
   bool run();
+
+  // The most visits (slabs, rows and tests) of a search that ends here with
+  // nlig images: every slab, row and test that adds no image counts one
+  // step toward give_up_steps plus steps_per_image per image so far (past
+  // that the search gives up), the tests that add one are nlig, and the
+  // test that overflows the table is the last.
+  static constexpr int64_t visit_bound(int32_t nlig) {
+    return give_up_steps + (steps_per_image + 1) * int64_t{nlig} + 1;
+  }
 
  private:
   // The inverse of u maps translations to steps; entries past 2^60 would

@@ -30,14 +30,15 @@ real rounding_room(real limit, real cond, real terms, real off, real pos) {
   return std::min(lean + own, followed_share * (limit + off));
 }
 
-bool offset(const Structure& s, int i, real v[3], real& pos) {
+bool ion_offset(const Structure& s, int i, IonOffset& o) {
   bool finite = true;
-  pos = 0;
+  o.pos = 0;
   for (int j = 0; j < 3; ++j) {
-    v[j] = static_cast<real>(s.xyz[i][j]) - static_cast<real>(s.xyz[1][j]);
+    o.v[j] = static_cast<real>(s.xyz[i][j]) - static_cast<real>(s.xyz[1][j]);
     finite = finite && std::isfinite(s.xyz[i][j]) && std::isfinite(s.xyz[1][j]);
-    pos += std::fabs(static_cast<real>(s.xyz[i][j])) + std::fabs(static_cast<real>(s.xyz[1][j]));
+    o.pos += std::fabs(static_cast<real>(s.xyz[i][j])) + std::fabs(static_cast<real>(s.xyz[1][j]));
   }
+  o.off = length(o.v);
   return finite;
 }
 

@@ -22,8 +22,18 @@ real rounding_room(real limit, real cond, real terms, real off, real pos);
 // way, with room to spare.
 inline constexpr real margin_rooms = 4;
 
-// Ion i's offset v from ion 1, and the sizes of their positions added up;
-// false when either position is not finite.
-bool offset(const Structure& s, int i, real v[3], real& pos);
+// Ion i as every search starts from it: its offset from ion 1, the length
+// of that offset and the sizes of their positions added up, all that its
+// rounding room needs besides the cell.
+struct IonOffset {
+  real v[3];
+  real off;
+  real pos;
+  real room(real limit, real cond, real terms) const { return rounding_room(limit, cond, terms, off, pos); }
+};
+
+// False when either position is not finite: such an ion never qualifies
+// under a finite cutoff.
+bool ion_offset(const Structure& s, int i, IonOffset& o);
 
 }  // namespace kestrin::shell

@@ -30,8 +30,10 @@ constexpr double huge_component = 1e290;
 constexpr real shorter_share = 0.5;
 constexpr real fewer_rows = 4;
 
-// The dispatch; `used` gets the strategy that produced the table.
-bool search(const Structure& s, double rcut, const Geometry& g, Ligands& lig, Work& work, Strategy& used) {
+// The dispatch; `used` gets the strategy that produced the table, `from`
+// the work as that strategy began (its visits are those counted since).
+bool search(const Structure& s, double rcut, const Geometry& g, Ligands& lig, Work& work, Strategy& used,
+            Work& from) {
   lig.nlig = 0;
   Sink sink{s, rcut, lower_threshold(), lig, work};
   // No distance is both above the threshold and at most such a cutoff.
@@ -75,14 +77,17 @@ bool search(const Structure& s, double rcut, const Geometry& g, Ligands& lig, Wo
   }
   Bounded bounded(s, vec, rcut, f, cond, terms, sink);
   used = Strategy::bounded;
+  from = work;
   if (bounded.surely_overflows()) return false;
   if (!big && std::isfinite(rcut)) {
     reduce_basis(s.cell, rcut, u);
     real red[3][3];
     reduced_vectors(s.cell, u, red);
+    const Work before_kernel = work;
     const int kernel = kernel_search(s, rcut, u, red, cond, terms, lig, work);
     if (kernel >= 0 || work.spent()) {
       used = Strategy::dependent;
+      from = before_kernel;
       return kernel == 1;
     }
     lig.nlig = 0;
@@ -98,11 +103,13 @@ bool search(const Structure& s, double rcut, const Geometry& g, Ligands& lig, Wo
     Frame fr;
     if (after <= shorter_share * before || (reduced_frame(red, fv, fr) && rows(f) > fewer_rows * rows(fr))) {
       Sink reduced{s, rcut, sink.threshold, lig, work, u};
+      const Work before_reduced = work;
       Reduced over(s, u, red, rcut, cond, terms, reduced);
       if (over.ready()) {
         const bool ok = over.run();
         if (!over.gave_up() || work.spent()) {
           used = Strategy::reduced;
+          from = before_reduced;
           if (ok) reorder(lig);
           return ok;
         }
@@ -111,6 +118,7 @@ bool search(const Structure& s, double rcut, const Geometry& g, Ligands& lig, Wo
     }
   }
   used = Strategy::bounded;
+  from = work;
   return bounded.run();
 }
 
@@ -125,10 +133,13 @@ bool shell_search_box(const Structure& s, double rcut, const int64_t bound[3], L
 SearchResult shell_search(const Structure& s, double rcut, const Geometry& g, Ligands& lig, int64_t budget) {
   Work work{0, budget};
   SearchResult r;
-  const bool ok = search(s, rcut, g, lig, work, r.strategy);
+  Work from = work;
+  const bool ok = search(s, rcut, g, lig, work, r.strategy, from);
   r.end = ok ? SearchEnd::complete : work.spent() ? SearchEnd::too_degenerate : SearchEnd::overflow;
   r.work = work.used;
   r.nlig = lig.nlig;
+  r.tests = work.tests - from.tests;
+  r.steps = work.steps - from.steps;
   return r;
 }
 

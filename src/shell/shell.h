@@ -86,6 +86,10 @@ inline constexpr int64_t search_budget = int64_t{1} << 25;
 struct Work {
   int64_t used = 0;
   int64_t budget = search_budget;
+  // Visits, counted beside the units: candidates given the exact test, and
+  // slabs, rows or plane steps walked (one per ion they are walked for).
+  int64_t tests = 0;
+  int64_t steps = 0;
   // Counts n units; false once the budget is spent.
   bool spend(int64_t n = 1) {
     used += n;
@@ -106,6 +110,10 @@ struct SearchResult {
   Strategy strategy = Strategy::none;
   int64_t work = 0;  // units spent
   int32_t nlig = 0;  // entries in the table
+  // The visits of the strategy that produced the table (those of a strategy
+  // it fell back from are left out): each strategy's header bounds them.
+  int64_t tests = 0;
+  int64_t steps = 0;
 };
 
 // Fills the table with every image within rcut in (i1, i2, i3, ion) order,

@@ -28,6 +28,7 @@ struct Sink {
   // budget is spent.
   bool visit(int64_t i1, int64_t i2, int64_t i3, int i) {
     if (!work.spend(test_cost)) return false;
+    ++work.tests;
     if (u) {
       const wide y[3] = {i1, i2, i3};
       wide x[3];

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "process.h"
+#include "visit_bound.h"
 #include "whole_run.h"
 
 namespace kestrin {
@@ -156,6 +157,7 @@ TEST(HostileCell, EachEndsAsStored) {
     EXPECT_STREQ(strategy_name(r.search.strategy), strategy_name(c.strategy));
     EXPECT_STREQ(end_name(r.search.end), end_name(c.end));
     EXPECT_EQ(r.status, c.end == SearchEnd::complete ? 0 : 1);
+    expect_visits_within_bound(r.search, nullptr, nullptr);
     if (c.end == SearchEnd::complete) {
       EXPECT_EQ(r.search.nlig, c.nlig);
     }

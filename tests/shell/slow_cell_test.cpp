@@ -6,6 +6,7 @@
 #include <string>
 
 #include "structure/structure.h"
+#include "visit_bound.h"
 #include "whole_run.h"
 
 namespace kestrin {
@@ -70,7 +71,7 @@ TEST(SlowCell, EachEndsAsStoredWithinTheBudget) {
     const WholeRun r = run_whole(file, cutoff);
     EXPECT_STREQ(strategy_name(r.search.strategy), strategy_name(c.strategy));
     EXPECT_STREQ(end_name(r.search.end), end_name(c.end));
-    EXPECT_LE(r.search.work, search_budget + 64 * max_ions);  // the last step may run over by its own cost
+    expect_visits_within_bound(r.search, nullptr, nullptr);
     if (c.end == SearchEnd::complete) {
       EXPECT_EQ(r.status, 0);
       EXPECT_EQ(r.search.nlig, c.nlig);

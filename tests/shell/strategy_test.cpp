@@ -9,6 +9,7 @@
 
 #include "reference.h"
 #include "shell_support.h"
+#include "visit_bound.h"
 #include "whole_run.h"
 
 namespace kestrin {
@@ -71,13 +72,15 @@ TEST(Strategy, EachCellTakesItsStoredPath) {
     set_cell(s->cell, row.a, row.b, row.c);
     for (const auto& [el, p] : row.ions) add_ion(*s, el, p[0], p[1], p[2]);
     auto lig = shell_test::new_ligands();
-    const SearchResult r = shell_search(*s, row.rcut, lattice_geometry(s->cell, row.rcut), *lig);
+    const Geometry g = lattice_geometry(s->cell, row.rcut);
+    const SearchResult r = shell_search(*s, row.rcut, g, *lig);
     EXPECT_STREQ(shell_test::strategy_name(r.strategy), shell_test::strategy_name(row.strategy));
     EXPECT_STREQ(shell_test::end_name(r.end), shell_test::end_name(row.end));
     if (row.end == SearchEnd::complete) {
       EXPECT_EQ(r.nlig, row.nlig);
     }
     EXPECT_LE(r.work, row.max_work);
+    shell_test::expect_visits_within_bound(r, s.get(), &g);
   }
 }
 
@@ -133,9 +136,11 @@ TEST(Strategy, SameAsTheReferenceOnRandomCells) {
     random_cell(rng, kind, *s, rcut);
     const reference::Outcome want = reference::enumerate(*s, rcut);
     if (!want.affordable) continue;
-    const SearchResult r = shell_search(*s, rcut, lattice_geometry(s->cell, rcut), *lig);
+    const Geometry g = lattice_geometry(s->cell, rcut);
+    const SearchResult r = shell_search(*s, rcut, g, *lig);
     EXPECT_EQ(reference::compare(want, r.end, *lig), "") << "case " << t << "\n"
                                                           << shell_test::describe_input(*s, rcut);
+    shell_test::expect_visits_within_bound(r, s.get(), &g);
     ++compared;
   }
   EXPECT_GT(compared, 300);  // the boxes of most cells are small
