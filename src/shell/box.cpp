@@ -24,6 +24,9 @@ constexpr double position_scale = 4.0e9;
 bool box_search(Sink& sink, const int64_t bound[3]) {
   const Structure& s = sink.s;
   sink.lig.nlig = 0;
+  // A range that wrapped negative empties the box; without this the outer
+  // loops would walk billions of empty rows, none of them counted as work.
+  if (bound[0] < 0 || bound[1] < 0 || bound[2] < 0) return true;
   for (int64_t i1 = -bound[0]; i1 <= bound[0]; ++i1) {
     for (int64_t i2 = -bound[1]; i2 <= bound[1]; ++i2) {
       for (int64_t i3 = -bound[2]; i3 <= bound[2]; ++i3) {
@@ -38,6 +41,7 @@ bool box_search(Sink& sink, const int64_t bound[3]) {
 
 int64_t box_visit_bound(int32_t nat, const int64_t bound[3]) {
   const wide most = std::numeric_limits<int64_t>::max();
+  if (bound[0] < 0 || bound[1] < 0 || bound[2] < 0) return 0;  // an empty box
   wide n = nat;
   for (int k = 0; k < 3; ++k) n = std::min(most, n * (2 * wide{bound[k]} + 1));
   return static_cast<int64_t>(n);

@@ -59,6 +59,12 @@ const Row rows[] = {
      1000000},
     {"zero vector: the printed box", {5, 0, 0}, {0, 5, 0}, {0, 0, 0}, {{"Na", {0, 0, 0}}}, 5.5, Strategy::box,
      SearchEnd::complete, 12, 1000},
+    // A 4.6e-210 Bohr vector: no usable frame, and at this cutoff the third
+    // range wraps negative, so the printed box is empty; found by fuzzing,
+    // where walking the box's 4e9 empty rows took minutes uncounted.
+    {"wrapped range: an empty printed box", {10.6, 3.2921218002146014e+20, 0}, {0, 4.5636814649083928e-210, 0},
+     {1.3378520245862276e-312, -1, -6}, {{"Na", {0, 0, 0}}}, 3162277660168.8794, Strategy::box,
+     SearchEnd::complete, 0, 10},
     {"infinite cutoff, ion at infinity", {5, 0, 0}, {0, 5, 0}, {0, 0, 5}, {{"Na", {0, 0, 0}}, {"Cl", {inf, 0, 0}}},
      inf, Strategy::infinite_cutoff, SearchEnd::overflow, -1, 1000000},
     {"overflow", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {{"Na", {0, 0, 0}}}, 100, Strategy::bounded,
