@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "textio/posix_io.h"
+
 namespace kestrin {
 
 namespace {
@@ -80,15 +82,8 @@ std::string InputText::open(const std::string& path) {
 }
 
 std::string write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), chunk));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return reason(errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
+  const int e = write_whole(fd, bytes);
+  return e == 0 ? std::string() : reason(e);
 }
 
 PendingFile::~PendingFile() {

@@ -19,6 +19,7 @@
 #include "import/poscar.h"
 #include "import/writer.h"
 #include "import/xyz.h"
+#include "textio/posix_io.h"
 
 #ifndef KESTRIN_VERSION
 #define KESTRIN_VERSION "unknown"
@@ -34,19 +35,6 @@ constexpr const char* program = "kestrin-import";
 constexpr double too_close = 0.5;
 
 std::string shown_name(const std::string& input) { return input == "-" ? "(standard input)" : input; }
-
-bool write_all(int fd, const std::string& s) {
-  std::size_t done = 0;
-  while (done < s.size()) {
-    const ssize_t n = ::write(fd, s.data() + done, s.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 std::string read_input(const std::string& input) {
   int fd = 0;
@@ -104,7 +92,7 @@ void write_output(const std::string& path, const std::string& text) {
   if (fd < 0) throw InputError(path + ": " + std::strerror(errno));
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, text);
+  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && write_whole(fd, text) == 0;
   int e = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -194,7 +182,7 @@ int import_main(int argc, char** argv) {
   try {
     const std::string out = convert(o, name);
     if (o.output.empty()) {
-      if (!write_all(1, out)) throw InputError(std::string("standard output: ") + std::strerror(errno));
+      if (const int e = write_whole(1, out)) throw InputError(std::string("standard output: ") + std::strerror(e));
     } else {
       write_output(o.output, out);
     }

@@ -5,12 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <memory>
 
 #include "structure/structure.h"
 #include "textio/line_reader.h"
 #include "textio/locations.h"
+#include "textio/posix_io.h"
 #include "textio/record_writer.h"
 #include "textio/terminate.h"
 
@@ -18,24 +19,22 @@ namespace kestrin {
 
 namespace {
 
-// A copy of the file under a short name, for paths that do not fit the
-// 80-column file name kestrin opens; removed when it goes away.
-class ShortCopy {
+// The bytes under a temporary name that fits kestrin's 80-column file name,
+// removed when the copy goes away. Kestrin's reader opens a file by name, so
+// text from standard input and files behind long paths are read through one.
+class TempCopy {
  public:
-  explicit ShortCopy(const std::string& path) {
+  explicit TempCopy(std::string_view bytes) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "kestrin-load-XXXXXX").string();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return;
-    ::close(fd);
     name_ = tmpl;
-    std::ifstream in(path, std::ios::binary);
-    std::ofstream out(name_, std::ios::binary | std::ios::trunc);
-    if (in) out << in.rdbuf();
-    ok_ = static_cast<bool>(in) && static_cast<bool>(out);
+    ok_ = write_whole(fd, bytes) == 0;
+    ok_ = ::close(fd) == 0 && ok_;
   }
-  ShortCopy(const ShortCopy&) = delete;
-  ShortCopy& operator=(const ShortCopy&) = delete;
-  ~ShortCopy() {
+  TempCopy(const TempCopy&) = delete;
+  TempCopy& operator=(const TempCopy&) = delete;
+  ~TempCopy() {
     if (!name_.empty()) ::unlink(name_.c_str());
   }
   bool ok() const { return ok_; }
@@ -68,17 +67,27 @@ class Quiet {
 
 }  // namespace
 
+bool load_structure_text(const std::string& text, StructureFile& out, LoadError& err) {
+  const TempCopy copy(text);
+  if (!copy.ok()) {
+    err = {0, "cannot write a temporary copy of the structure"};
+    return false;
+  }
+  return load_structure(copy.name(), out, err);
+}
+
 bool load_structure(const std::string& path, StructureFile& out, LoadError& err) {
-  std::unique_ptr<ShortCopy> copy;
-  std::string name = path;
   if (!fits(path)) {
-    copy = std::make_unique<ShortCopy>(path);
-    if (!copy->ok()) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    if (in) bytes << in.rdbuf();
+    if (!in || !bytes) {  // missing, unreadable, a directory, or empty
       err = {0, "cannot read " + path};
       return false;
     }
-    name = copy->name();
+    return load_structure_text(bytes.str(), out, err);
   }
+  const std::string& name = path;
   auto s = std::make_unique<Structure>();
   clear_structure(*s);
   std::string incoor(name);

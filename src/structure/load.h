@@ -28,5 +28,7 @@ struct LoadError {
 // Reads the file `path`. True and `out` filled, or false and `err` filled for
 // every input on which kestrin would stop instead of writing ligands.dat.
 bool load_structure(const std::string& path, StructureFile& out, LoadError& err);
+// The same for a structure file's bytes (standard input, say).
+bool load_structure_text(const std::string& text, StructureFile& out, LoadError& err);
 
 }  // namespace kestrin
