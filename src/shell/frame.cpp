@@ -38,14 +38,23 @@ bool make_frame(const real vec[3][3], Frame& f, real& cond) {
   for (int j = 0; j < 3; ++j) ap[j] -= t * e2[j];
   real la = std::sqrt(dot(ap, ap));
   if (!std::isfinite(la)) return false;
-  // e1 completes the frame; a1 = 0 (a in the plane of b and c) leaves every
-  // slab open in the search.
+  // e1 completes the frame as e2 x e3, turned to the side of a: normal to b
+  // and c to the last bit. The remainder ap of a nearly in their plane
+  // carries the rounding of a's whole length, so ap / la would tilt e1 by
+  // that much over la, and with it every offset's d1 (by far more than the
+  // rounding room when a is some 1e12 times la). a1 = 0 (a in the plane of
+  // b and c) leaves every slab open in the search.
   real* e1 = f.e[0];
   cross(e2, e3, e1);
+  real a1 = 0;
   if (la > 0) {
-    for (int j = 0; j < 3; ++j) e1[j] = ap[j] / la;
+    a1 = dot(a, e1);
+    if (a1 < 0) {
+      for (int j = 0; j < 3; ++j) e1[j] = -e1[j];
+      a1 = -a1;
+    }
   }
-  f.a1 = la;
+  f.a1 = a1;
   f.a2 = dot(a, e2);
   f.a3 = dot(a, e3);
   f.b2 = lb;
@@ -53,7 +62,7 @@ bool make_frame(const real vec[3][3], Frame& f, real& cond) {
   f.c3 = lc;
   // How far a and b lean into the planes below them: the factor by which
   // the terms of an offset can outgrow the offset itself.
-  cond = std::max(std::sqrt(dot(a, a)) / la, std::sqrt(dot(b, b)) / lb);  // infinite for a flat frame
+  cond = std::max(std::sqrt(dot(a, a)) / f.a1, std::sqrt(dot(b, b)) / lb);  // infinite for a flat frame
   return true;
 }
 

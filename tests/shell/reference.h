@@ -35,6 +35,35 @@ inline double increment(char c) {
   return static_cast<double>(static_cast<float>(c - 'A' + 1) * 1e-5f);
 }
 
+// Column k of rc is the reciprocal vector of lattice vector k (column k of
+// cell). Each vector is first scaled by a power of two to components of
+// about 1, exactly, so that the determinant of a cell of huge vectors does
+// not overflow to infinity (which would make every reciprocal vector zero
+// and the boxes below far too small); a cell whose scaled determinant still
+// vanishes gets infinite or NaN components, and no box.
+inline void reciprocal(const double cell[3][3], double rc[3][3]) {
+  double a[3][3];  // a[k]: lattice vector k, scaled
+  int e[3];
+  for (int k = 0; k < 3; ++k) {
+    const double big = std::max({std::fabs(cell[0][k]), std::fabs(cell[1][k]), std::fabs(cell[2][k])});
+    e[k] = 0;
+    if (big > 0 && std::isfinite(big)) std::frexp(big, &e[k]);
+    for (int j = 0; j < 3; ++j) a[k][j] = std::ldexp(cell[j][k], -e[k]);
+  }
+  double w[3][3];  // w[k] = a[k+1] x a[k+2]
+  for (int k = 0; k < 3; ++k) {
+    const double* u = a[(k + 1) % 3];
+    const double* v = a[(k + 2) % 3];
+    w[k][0] = u[1] * v[2] - u[2] * v[1];
+    w[k][1] = u[2] * v[0] - u[0] * v[2];
+    w[k][2] = u[0] * v[1] - u[1] * v[0];
+  }
+  const double det = a[0][0] * w[0][0] + a[0][1] * w[0][1] + a[0][2] * w[0][2];
+  for (int k = 0; k < 3; ++k) {
+    for (int j = 0; j < 3; ++j) rc[j][k] = std::ldexp(w[k][j] / det, -e[k]);
+  }
+}
+
 // Every image within rcut of ion 1 among the 32-bit translations, walking
 // for each ion the box of translations that can bring it within the cutoff
 // (from the reciprocal vectors, one step wider on each side), when the
@@ -43,7 +72,7 @@ inline Outcome enumerate(const Structure& s, double rcut, double most = 4e6) {
   Outcome out;
   const double threshold = static_cast<double>(1e-4f);
   double rc[3][3];
-  recip(s.cell, rc);
+  reciprocal(s.cell, rc);
   struct Range {
     int64_t lo[3], hi[3];
   };
