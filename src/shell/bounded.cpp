@@ -69,7 +69,7 @@ Bounded::Bounded(const Structure& s, const real vec[3][3], double rcut, const Fr
   nlive_ = n;
 }
 
-bool Bounded::run() {
+Ended Bounded::run() {
   int n1 = 0;
   for (int k = 0; k < nlive_; ++k) {
     const int i = live_[k];
@@ -79,14 +79,14 @@ bool Bounded::run() {
       live_[n1++] = i;
     }
   }
-  return sweep(live_, n1, span1_, act1_, [&](int64_t x1, const int* ions, int n) {
+  return ended(sweep(live_, n1, span1_, act1_, [&](int64_t x1, const int* ions, int n) {
     sink_.work.steps += n;
     if (!sink_.work.spend(slab_cost * n)) return int64_t{-1};
     real margin = inf();
     const int before = sink_.lig.nlig;
     if (!slab(x1, ions, n, margin)) return int64_t{-1};
     return sink_.lig.nlig == before ? slab_skip(x1, ions, n, margin) : int64_t{0};
-  });
+  }));
 }
 
 real Bounded::slab_radius(const Ion& ion, real r1) const {

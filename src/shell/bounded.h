@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "shell/ended.h"
 #include "shell/frame.h"
 #include "shell/numeric.h"
 #include "shell/sink.h"
@@ -41,9 +42,9 @@ class Bounded {
   // steps well inside the cutoff and well outside the threshold count. An
   // overflow is then settled without walking the rounding shell of a vast
   // sphere, where every candidate needs its exact test.
-  bool surely_overflows() const;
+  bool surely_overflows();
 
-  bool run();
+  Ended run();
 
  private:
   struct Ion {
@@ -119,7 +120,7 @@ class Bounded {
   // How many rows after x2 keep every point of their lines farther along c
   // than twice the radius from the centre, for each ion given; `margin`
   // then gets what those rows leave.
-  int64_t rows_apart(int64_t x1, int64_t x2, const int* ions, int n, real& margin) const;
+  int64_t rows_apart(int64_t x1, int64_t x2, const int* ions, int n, real& margin);
 
   // One row (x1, x2); `margin` gets the least margin of its candidates.
   bool row(int64_t x1, int64_t x2, const int* ions2, int c2, real& margin);

@@ -114,7 +114,7 @@ real Bounded::slab_floor(int i, real r1, real lo, real hi) const {
   return best;
 }
 
-int64_t Bounded::rows_apart(int64_t x1, int64_t x2, const int* ions, int n, real& margin) const {
+int64_t Bounded::rows_apart(int64_t x1, int64_t x2, const int* ions, int n, real& margin) {
   constexpr real scale = 0x1p62L;  // phases as 62-bit fractions of a turn
   constexpr wide m = wide{1} << 62;
   const real r1 = static_cast<real>(x1), r2 = static_cast<real>(x2);

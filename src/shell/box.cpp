@@ -21,22 +21,22 @@ constexpr double position_scale = 4.0e9;
 
 }  // namespace
 
-bool box_search(Sink& sink, const int64_t bound[3]) {
+Ended box_search(Sink& sink, const int64_t bound[3]) {
   const Structure& s = sink.s;
   sink.lig.nlig = 0;
   // A range that wrapped negative empties the box; without this the outer
   // loops would walk billions of empty rows, none of them counted as work.
-  if (bound[0] < 0 || bound[1] < 0 || bound[2] < 0) return true;
+  if (bound[0] < 0 || bound[1] < 0 || bound[2] < 0) return Ended::complete;
   for (int64_t i1 = -bound[0]; i1 <= bound[0]; ++i1) {
     for (int64_t i2 = -bound[1]; i2 <= bound[1]; ++i2) {
       for (int64_t i3 = -bound[2]; i3 <= bound[2]; ++i3) {
         for (int i = 1; i <= s.nat; ++i) {
-          if (!sink.visit(i1, i2, i3, i)) return false;
+          if (!sink.visit(i1, i2, i3, i)) return Ended::stopped;
         }
       }
     }
   }
-  return true;
+  return Ended::complete;
 }
 
 int64_t box_visit_bound(int32_t nat, const int64_t bound[3]) {
@@ -63,7 +63,7 @@ int64_t infinite_cutoff_visit_bound(const Structure& s, int32_t nlig) {
   return int64_t{s.nat} * std::max(int64_t{nlig} + 1, unit_box);
 }
 
-bool infinite_cutoff_search(const Structure& s, Sink& sink) {
+Ended infinite_cutoff_search(const Structure& s, Sink& sink) {
   int live[max_ions];
   int n = 0;
   double big = 0;
@@ -80,7 +80,7 @@ bool infinite_cutoff_search(const Structure& s, Sink& sink) {
       if (std::isfinite(s.xyz[i][j])) big = std::max(big, std::fabs(s.xyz[i][j]) / position_scale);
     }
   }
-  if (n == 0) return true;
+  if (n == 0) return Ended::complete;
   // Sums that may overflow could make every offset NaN; keep to the printed box then.
   if (!(big < overflowing_size)) {
     const int64_t one[3] = {1, 1, 1};
@@ -91,12 +91,12 @@ bool infinite_cutoff_search(const Structure& s, Sink& sink) {
     for (int64_t i2 = lo; i2 <= hi; ++i2) {
       for (int64_t i3 = lo; i3 <= hi; ++i3) {
         for (int k = 0; k < n; ++k) {
-          if (!sink.visit(i1, i2, i3, live[k])) return false;
+          if (!sink.visit(i1, i2, i3, live[k])) return Ended::stopped;
         }
       }
     }
   }
-  return true;
+  return Ended::complete;
 }
 
 }  // namespace kestrin::shell

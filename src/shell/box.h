@@ -4,12 +4,13 @@
 
 #include <cstdint>
 
+#include "shell/ended.h"
 #include "shell/sink.h"
 
 namespace kestrin::shell {
 
 // The plain enumeration of the box |i_k| <= bound[k].
-bool box_search(Sink& sink, const int64_t bound[3]);
+Ended box_search(Sink& sink, const int64_t bound[3]);
 
 // Its visits: the loops give every translation of the box one exact test
 // per ion and walk nothing else, so the tests are exactly
@@ -20,7 +21,7 @@ int64_t box_visit_bound(int32_t nat, const int64_t bound[3]);
 // ones in enumeration order fill the table. Visits: at most
 // max_ligands + 1 per ion that can qualify, or the box of ranges 1 where
 // sums may overflow.
-bool infinite_cutoff_search(const Structure& s, Sink& sink);
+Ended infinite_cutoff_search(const Structure& s, Sink& sink);
 
 // Its visits, when some ion lies at an infinite offset from ion 1 (ion 1 at
 // infinity puts every other ion there): that ion qualifies under every

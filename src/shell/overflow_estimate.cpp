@@ -6,7 +6,7 @@
 
 namespace kestrin::shell {
 
-bool Bounded::surely_overflows() const {
+bool Bounded::surely_overflows() {
   // Rows counted at most: the estimate costs some 1 ms whatever the cell.
   constexpr int64_t most_rows = 4096;
   int64_t count = 0, rows = 0;

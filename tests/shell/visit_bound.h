@@ -7,7 +7,7 @@
 
 #include "shell/box.h"
 #include "shell/dependent.h"
-#include "shell/reduced.h"
+#include "shell/reduced_search.h"
 #include "shell/shell.h"
 #include "structure/structure.h"
 
@@ -48,7 +48,7 @@ inline void expect_visits_within_bound(const SearchResult& r, const Structure* s
       break;
     }
     case Strategy::dependent:
-      EXPECT_LE(visits, shell::kernel_visit_bound());
+      EXPECT_LE(visits, shell::dependent_visit_bound());
       break;
     case Strategy::reduced:
       EXPECT_LE(visits, shell::Reduced::visit_bound(r.nlig));

@@ -7,7 +7,7 @@
 
 #include "shell/box.h"
 #include "shell/dependent.h"
-#include "shell/reduced.h"
+#include "shell/reduced_search.h"
 #include "shell_support.h"
 
 namespace kestrin {
@@ -33,7 +33,7 @@ TEST(VisitBound, InfiniteCutoffNeedsAnIonAtAnInfiniteOffset) {
 }
 
 TEST(VisitBound, DependentAndReducedAreTheirStepLimits) {
-  EXPECT_EQ(shell::kernel_visit_bound(), 4000001);
+  EXPECT_EQ(shell::dependent_visit_bound(), 4000001);
   EXPECT_EQ(shell::Reduced::visit_bound(0), 4000001);
   EXPECT_EQ(shell::Reduced::visit_bound(50000), 4000001 + 101 * 50000);
 }

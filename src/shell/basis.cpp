@@ -1,5 +1,5 @@
 // Basis reduction (LLL) under the metric of the search.
-#include "shell/reduce.h"
+#include "shell/basis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,6 @@ constexpr real lovasz = 0.99;
 
 }  // namespace
 
-// x * y as hi + lo exactly (no fused multiply-add is ever contracted here).
 void two_product(double x, double y, double& hi, double& lo) {
   auto split = [](double z, double& h, double& l) {
     const double t = splitter * z;
@@ -32,8 +31,6 @@ void two_product(double x, double y, double& hi, double& lo) {
   lo = ((xh * yh - hi) + xh * yl + xl * yh) + xl * yl;
 }
 
-// The reduced vectors, each component summed in double-double so that
-// cancelling terms leave it as accurate as the cell's own.
 void reduced_vectors(const double cell[3][3], const int64_t u[3][3], real vec[3][3]) {
   for (int k = 0; k < 3; ++k) {
     for (int j = 0; j < 3; ++j) {
@@ -51,11 +48,6 @@ void reduced_vectors(const double cell[3][3], const int64_t u[3][3], real vec[3]
   }
 }
 
-// The reduced vectors under the metric of the search: lengths in units of
-// the cutoff, and a part that grows with the steps. Any image within the
-// cutoff whose translation x is 32-bit has |offset|^2 / rcut^2 +
-// |x|^2 / (3 2^62) <= 2, so a basis reduced under it is short both in space
-// and in steps.
 void scaled_vectors(const double cell[3][3], double rcut, const int64_t u[3][3], real w[3][6]) {
   real red[3][3];
   reduced_vectors(cell, u, red);
@@ -74,10 +66,6 @@ real dot6(const real* u, const real* v) {
   return sum;
 }
 
-// Gram-Schmidt of the first n vectors w: ws[i] the orthogonal parts, bb[i]
-// their squared lengths, mu[i][t] the coefficient of ws[t] in w[i]; false
-// when one before the last does not stand clear of those before it (the
-// last one's part may be lost to rounding until it is reduced).
 bool orthogonalize(const real w[3][6], int n, real ws[3][6], real bb[3], real mu[3][3]) {
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < 6; ++j) ws[i][j] = w[i][j];
@@ -91,12 +79,6 @@ bool orthogonalize(const real w[3][6], int n, real ws[3][6], real bb[3], real mu
   return true;
 }
 
-// LLL reduction of the cell's vectors under the metric of the search, with
-// the integer transformation u[k][j] (coefficient of cell vector k in
-// reduced vector j). A reduction whose coefficient would grow past 2^52
-// (beyond which the reduced vectors could not be summed exactly) is left
-// undone, and where the steps do not settle it stops with the basis reduced
-// so far: any such basis is a basis of the lattice, only a less useful one.
 void reduce_basis(const double cell[3][3], double rcut, int64_t u[3][3]) {
   // Coefficients past 2^52 make reduced vectors that double-double sums
   // could no longer hold exactly.
@@ -138,8 +120,6 @@ void reduce_basis(const double cell[3][3], double rcut, int64_t u[3][3]) {
   }
 }
 
-// The reduced vectors in loop order, the farthest from the plane of the
-// other two first and the shortest last, and their frame.
 bool reduced_frame(const real red[3][3], real fv[3][3], Frame& f) {
   for (int l = 0; l < 3; ++l) {
     for (int j = 0; j < 3; ++j) fv[l][j] = red[2 - l][j];
@@ -148,8 +128,6 @@ bool reduced_frame(const real red[3][3], real fv[3][3], Frame& f) {
   return make_frame(fv, f, cond);
 }
 
-// The whole numbers t for which every x[k] + t step[k] is 32-bit, exactly;
-// false when there are none.
 bool box_steps(const wide x[3], const wide step[3], wide& lo, wide& hi) {
   // Unbounded until a coordinate bounds it: past any 64-bit quotient.
   lo = -(wide{1} << 120);

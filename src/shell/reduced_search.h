@@ -1,5 +1,5 @@
-// The search over a reduced basis (strategy `reduced`). Files: reduced.cpp
-// (the loops and their rounding), reduced_box.cpp (where the 32-bit box of
+// The search over a reduced basis (strategy `reduced`). Files: reduced_search.cpp
+// (the loops and their rounding), reduced_search_box.cpp (where the 32-bit box of
 // translations cuts the sphere, a slab and a row).
 //
 // Visits: bounded by the images found (Reduced::visit_bound), past which the
@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "shell/ended.h"
 #include "shell/frame.h"
 #include "shell/numeric.h"
 #include "shell/sink.h"
@@ -31,12 +32,9 @@ class Reduced {
   Reduced(const Structure& s, const int64_t u[3][3], const real red[3][3], double rcut, real cond, real terms,
           Sink& sink);
 
-  bool ready() const { return ready_; }
-  // True when the search had to stop short of covering the sphere.
-  bool gave_up() const { return gave_up_; }
-
-  // False on overflow of the table or when the search gives up.
-  bool run();
+  // Passed on when the basis gives no usable frame, or when the search
+  // gives up short of covering the sphere (unless that spent the budget).
+  Ended run();
 
   // The most visits (slabs, rows and tests) of a search that ends here with
   // nlig images: every slab, row and test that adds no image counts one
@@ -56,6 +54,9 @@ class Reduced {
   static constexpr wide max_step = wide{1} << 62;
   // Empty steps allowed for each image found, past give_up_steps.
   static constexpr int64_t steps_per_image = 100;
+
+  // False on overflow of the table or when the search gives up.
+  bool walk();
 
   bool give_up();
 

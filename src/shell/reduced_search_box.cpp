@@ -1,11 +1,11 @@
 // Where the 32-bit box of translations cuts the sphere, a slab and a row,
 // in the frame of the reduced vectors.
-#include "shell/reduced.h"
+#include "shell/reduced_search.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "shell/reduce.h"
+#include "shell/basis.h"
 
 namespace kestrin::shell {
 

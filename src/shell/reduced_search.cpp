@@ -1,10 +1,10 @@
 // The loops of the reduced-basis search and the rounding they allow for.
-#include "shell/reduced.h"
+#include "shell/reduced_search.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "shell/reduce.h"
+#include "shell/basis.h"
 #include "shell/room.h"
 
 namespace kestrin::shell {
@@ -48,7 +48,13 @@ Reduced::Reduced(const Structure& s, const int64_t u[3][3], const real red[3][3]
   ready_ = true;
 }
 
-bool Reduced::run() {
+Ended Reduced::run() {
+  if (!ready_) return Ended::passed;
+  const bool ok = walk();
+  return gave_up_ && !sink_.work.spent() ? Ended::passed : ended(ok);
+}
+
+bool Reduced::walk() {
   const real reach = std::min(static_cast<real>(rcut_), finite_reach);
   const real t = sink_.threshold;
   real vlen[3];
