@@ -159,44 +159,46 @@ bool Reduced::ion(int i, const real p[3], const real span[3]) {
       continue;
     }
     for (int64_t y1 = lo1; y1 <= hi1; ++y1) {
-      ++sink_.work.steps;
-      if (!spend(row_cost)) return false;
-      const real r1 = static_cast<real>(y1);
-      const real d2 = base2 + r1 * f_.b2;
-      const real base3 = p[2] + r0 * f_.a3 + r1 * f_.b3;
-      // This row's share, and the innermost steps' over the most the row
-      // can take: twice that bound covers steps that the share itself
-      // adds, each a quarter step at most.
-      const real shares = round0 + std::fabs(r1) * step_[1];
-      const real rounding = shares + 2 * step_[2] * ((std::fabs(base3) + outer_ + shares) / f_.c3 + 2);
-      const real w3 = chord(chord(outer_ + rounding, d1), d2);
-      if (w3 < 0 || !inner_range(y0, y1, blo, bhi)) continue;
-      lo = (-w3 - base3) / f_.c3;
-      hi = (w3 - base3) / f_.c3;
-      int64_t lo2, hi2;
-      if (!clip(lo, hi, blo, bhi, lo2, hi2)) {
-        if (gave_up_) return false;
-        continue;
-      }
-      // Leave out the run of steps surely inside the lower threshold.
-      int64_t hole_lo = hi2 + 1, hole_hi = hi2;
-      const real h = chord(inner_ - rounding, length(d1, d2, 0));
-      // Held to the row's steps before conversion: its ends may lie far past 64 bits.
-      real a, b;
-      if (h > 0 && steps_within(h, base3, f_.c3, static_cast<real>(lo2), static_cast<real>(hi2), a, b)) {
-        hole_lo = static_cast<int64_t>(a);
-        hole_hi = static_cast<int64_t>(b);
-      }
-      for (int64_t y2 = lo2; y2 <= hi2; ++y2) {
-        if (y2 == hole_lo) {
-          y2 = hole_hi;
-          continue;
-        }
-        const int32_t before = sink_.lig.nlig;
-        if (!visit(i, y0, y1, y2)) return false;
-        if (sink_.lig.nlig == before && !spend(0)) return false;  // the visit paid for it
-      }
+      if (!row(i, p, y0, y1, d1, base2, round0, blo, bhi)) return false;
     }
+  }
+  return true;
+}
+
+bool Reduced::row(int i, const real p[3], int64_t y0, int64_t y1, real d1, real base2, real round0, wide blo,
+                  wide bhi) {
+  ++sink_.work.steps;
+  if (!spend(row_cost)) return false;
+  const real r0 = static_cast<real>(y0), r1 = static_cast<real>(y1);
+  const real d2 = base2 + r1 * f_.b2;
+  const real base3 = p[2] + r0 * f_.a3 + r1 * f_.b3;
+  // This row's share, and the innermost steps' over the most the row
+  // can take: twice that bound covers steps that the share itself
+  // adds, each a quarter step at most.
+  const real shares = round0 + std::fabs(r1) * step_[1];
+  const real rounding = shares + 2 * step_[2] * ((std::fabs(base3) + outer_ + shares) / f_.c3 + 2);
+  const real w3 = chord(chord(outer_ + rounding, d1), d2);
+  if (w3 < 0 || !inner_range(y0, y1, blo, bhi)) return true;
+  const real lo = (-w3 - base3) / f_.c3, hi = (w3 - base3) / f_.c3;
+  int64_t lo2, hi2;
+  if (!clip(lo, hi, blo, bhi, lo2, hi2)) return !gave_up_;
+  // Leave out the run of steps surely inside the lower threshold.
+  int64_t hole_lo = hi2 + 1, hole_hi = hi2;
+  const real h = chord(inner_ - rounding, length(d1, d2, 0));
+  // Held to the row's steps before conversion: its ends may lie far past 64 bits.
+  real a, b;
+  if (h > 0 && steps_within(h, base3, f_.c3, static_cast<real>(lo2), static_cast<real>(hi2), a, b)) {
+    hole_lo = static_cast<int64_t>(a);
+    hole_hi = static_cast<int64_t>(b);
+  }
+  for (int64_t y2 = lo2; y2 <= hi2; ++y2) {
+    if (y2 == hole_lo) {
+      y2 = hole_hi;
+      continue;
+    }
+    const int32_t before = sink_.lig.nlig;
+    if (!visit(i, y0, y1, y2)) return false;
+    if (sink_.lig.nlig == before && !spend(0)) return false;  // the visit paid for it
   }
   return true;
 }

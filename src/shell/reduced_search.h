@@ -16,6 +16,12 @@
 
 namespace kestrin::shell {
 
+// A coordinate of the 32-bit box as a band lo <= n . d <= hi about the
+// centre (n of unit length), with room for rounding in its tests.
+struct Band {
+  real n[3], lo, hi, tol;
+};
+
 // The search over a reduced basis. Its steps run to 62 bits, since a far ion
 // lies many short steps away, and every loop keeps to the steps that can
 // still give a 32-bit translation within the cutoff:
@@ -93,12 +99,6 @@ class Reduced {
   // the sizes of the terms behind each rate.
   void gradient(int k, real g[3], real size[3]) const;
 
-  // A coordinate of the box as a band lo <= n . d <= hi about the centre
-  // (n of unit length), with room for rounding in its tests.
-  struct Band {
-    real n[3], lo, hi, tol;
-  };
-
   // The box's bands over the frame's axes from `first` on (0: space, 1: the
   // plane of a slab), taken at the foot in slab y0, which lies `from` along
   // the outer axis from the centre, for distances up to r. Returns how many,
@@ -129,6 +129,10 @@ class Reduced {
   // Ion i at p, whose steps that can reach the sphere are at most span[l]
   // either way.
   bool ion(int i, const real p[3], const real span[3]);
+
+  // Row y1 of slab y0 for ion i: `d1` and `base2` place the slab, `round0`
+  // is its share of the rounding. False to stop the search.
+  bool row(int i, const real p[3], int64_t y0, int64_t y1, real d1, real base2, real round0, wide blo, wide bhi);
 
   const Structure& s_;
   Sink& sink_;

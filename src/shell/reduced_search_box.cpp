@@ -22,6 +22,100 @@ constexpr real disk_share = 0x1p-50L;
 constexpr real parallel_sine2 = 1e-24;
 constexpr real parallel_det = 1e-12;
 
+// The extreme points along the outer axis of the piece that a sphere of
+// radius r about the origin and the bands cut out: each point offered is
+// kept when it lies in the sphere and every band, with room for rounding.
+struct Extent {
+  const Band* band;
+  int nb;
+  real r, rr;
+  bool any = false;
+  real dmin = 0, dmax = 0;
+
+  Extent(const Band* b, int n, real radius) : band(b), nb(n), r(radius), rr(radius * radius * (1 + band_share) + tiny) {}
+
+  void consider(real x, real y, real z) {
+    if (!(x * x + y * y + z * z <= rr)) return;
+    for (int k = 0; k < nb; ++k) {
+      const real v = band[k].n[0] * x + band[k].n[1] * y + band[k].n[2] * z;
+      if (!(band[k].lo - band[k].tol <= v && v <= band[k].hi + band[k].tol)) return;
+    }
+    dmin = any ? std::min(dmin, x) : x;
+    dmax = any ? std::max(dmax, x) : x;
+    any = true;
+  }
+
+  // Where each band edge's disk reaches farthest along the outer axis.
+  void edge_disks() {
+    for (int k = 0; k < nb; ++k) {
+      const real* n = band[k].n;
+      for (const real e : {band[k].lo, band[k].hi}) {
+        if (!(std::fabs(e) <= r)) continue;
+        // The edge's disk about e n, radius rho: its extremes lie along the
+        // outer axis's part within the plane (its centre stands for a disk
+        // square to the axis).
+        const real rho = std::sqrt((r - std::fabs(e)) * (r + std::fabs(e)));
+        const real t[3] = {1 - n[0] * n[0], -n[0] * n[1], -n[0] * n[2]};
+        const real tn = length(t);
+        consider(e * n[0], e * n[1], e * n[2]);
+        if (tn > 0) {
+          for (const real sign : {real(-1), real(1)}) {
+            const real w = sign * rho / tn;
+            consider(e * n[0] + w * t[0], e * n[1] + w * t[1], e * n[2] + w * t[2]);
+          }
+        }
+      }
+    }
+  }
+
+  // The ends within the sphere of the line two band edges share.
+  void edge_lines() {
+    for (int k = 0; k < nb; ++k) {
+      for (int j = 0; j < k; ++j) {
+        const real *nj = band[j].n, *nk = band[k].n;
+        real m[3];
+        cross(nj, nk, m);
+        const real mm = dot(m, m);
+        if (!(mm > parallel_sine2)) continue;  // parallel: their corners lie elsewhere
+        const real c = dot(nj, nk), ml = std::sqrt(mm);
+        for (const real ej : {band[j].lo, band[j].hi}) {
+          for (const real ek : {band[k].lo, band[k].hi}) {
+            // The common line's point nearest the centre, and its ends
+            // within the sphere.
+            const real al = (ej - c * ek) / mm, be = (ek - c * ej) / mm;
+            const real q[3] = {al * nj[0] + be * nk[0], al * nj[1] + be * nk[1], al * nj[2] + be * nk[2]};
+            const real left = r * r - dot(q, q);
+            if (!(left >= 0)) continue;
+            const real h = std::sqrt(left) / ml;
+            consider(q[0] - h * m[0], q[1] - h * m[1], q[2] - h * m[2]);
+            consider(q[0] + h * m[0], q[1] + h * m[1], q[2] + h * m[2]);
+          }
+        }
+      }
+    }
+  }
+
+  // The corners where three bands meet.
+  void corners() {
+    if (nb != 3) return;
+    real c12[3], c20[3], c01[3];
+    cross(band[1].n, band[2].n, c12);
+    cross(band[2].n, band[0].n, c20);
+    cross(band[0].n, band[1].n, c01);
+    const real det = dot(band[0].n, c12);
+    if (!(std::fabs(det) > parallel_det)) return;
+    for (const real e0 : {band[0].lo, band[0].hi}) {
+      for (const real e1 : {band[1].lo, band[1].hi}) {
+        for (const real e2 : {band[2].lo, band[2].hi}) {
+          real d[3];
+          for (int j = 0; j < 3; ++j) d[j] = (e0 * c12[j] + e1 * c20[j] + e2 * c01[j]) / det;
+          consider(d[0], d[1], d[2]);
+        }
+      }
+    }
+  }
+};
+
 }  // namespace
 
 void Reduced::box_range(const wide* v, wide& lo, wide& hi) {
@@ -127,84 +221,15 @@ bool Reduced::outer_box(const real p[3], real r, real& lo, real& hi) const {
   Band band[3];
   const int nb = bands(0, yc, foot(p, near), from, r, band);
   if (nb < 0) return false;
-  const real rr = r * r * (1 + band_share) + tiny;
-  bool any = false;
-  real dmin = 0, dmax = 0;
-  auto consider = [&](real x, real y, real z) {
-    if (!(x * x + y * y + z * z <= rr)) return;
-    for (int k = 0; k < nb; ++k) {
-      const real v = band[k].n[0] * x + band[k].n[1] * y + band[k].n[2] * z;
-      if (!(band[k].lo - band[k].tol <= v && v <= band[k].hi + band[k].tol)) return;
-    }
-    dmin = any ? std::min(dmin, x) : x;
-    dmax = any ? std::max(dmax, x) : x;
-    any = true;
-  };
-  consider(-r, 0, 0);
-  consider(r, 0, 0);
-  for (int k = 0; k < nb; ++k) {
-    const real* n = band[k].n;
-    for (const real e : {band[k].lo, band[k].hi}) {
-      if (!(std::fabs(e) <= r)) continue;
-      // The edge's disk about e n, radius rho: its extremes lie along the
-      // outer axis's part within the plane (its centre stands for a disk
-      // square to the axis).
-      const real rho = std::sqrt((r - std::fabs(e)) * (r + std::fabs(e)));
-      const real t[3] = {1 - n[0] * n[0], -n[0] * n[1], -n[0] * n[2]};
-      const real tn = length(t);
-      consider(e * n[0], e * n[1], e * n[2]);
-      if (tn > 0) {
-        for (const real sign : {real(-1), real(1)}) {
-          const real w = sign * rho / tn;
-          consider(e * n[0] + w * t[0], e * n[1] + w * t[1], e * n[2] + w * t[2]);
-        }
-      }
-    }
-  }
-  for (int k = 0; k < nb; ++k) {
-    for (int j = 0; j < k; ++j) {
-      const real *nj = band[j].n, *nk = band[k].n;
-      real m[3];
-      cross(nj, nk, m);
-      const real mm = dot(m, m);
-      if (!(mm > parallel_sine2)) continue;  // parallel: their corners lie elsewhere
-      const real c = dot(nj, nk), ml = std::sqrt(mm);
-      for (const real ej : {band[j].lo, band[j].hi}) {
-        for (const real ek : {band[k].lo, band[k].hi}) {
-          // The common line's point nearest the centre, and its ends
-          // within the sphere.
-          const real al = (ej - c * ek) / mm, be = (ek - c * ej) / mm;
-          const real q[3] = {al * nj[0] + be * nk[0], al * nj[1] + be * nk[1], al * nj[2] + be * nk[2]};
-          const real left = r * r - dot(q, q);
-          if (!(left >= 0)) continue;
-          const real h = std::sqrt(left) / ml;
-          consider(q[0] - h * m[0], q[1] - h * m[1], q[2] - h * m[2]);
-          consider(q[0] + h * m[0], q[1] + h * m[1], q[2] + h * m[2]);
-        }
-      }
-    }
-  }
-  if (nb == 3) {
-    real c12[3], c20[3], c01[3];
-    cross(band[1].n, band[2].n, c12);
-    cross(band[2].n, band[0].n, c20);
-    cross(band[0].n, band[1].n, c01);
-    const real det = dot(band[0].n, c12);
-    if (std::fabs(det) > parallel_det) {
-      for (const real e0 : {band[0].lo, band[0].hi}) {
-        for (const real e1 : {band[1].lo, band[1].hi}) {
-          for (const real e2 : {band[2].lo, band[2].hi}) {
-            real d[3];
-            for (int j = 0; j < 3; ++j) d[j] = (e0 * c12[j] + e1 * c20[j] + e2 * c01[j]) / det;
-            consider(d[0], d[1], d[2]);
-          }
-        }
-      }
-    }
-  }
-  if (!any) return false;
-  lo = std::max(lo, (dmin - p[0]) / f_.a1 - 1);
-  hi = std::min(hi, (dmax - p[0]) / f_.a1 + 1);
+  Extent x(band, nb, r);
+  x.consider(-r, 0, 0);
+  x.consider(r, 0, 0);
+  x.edge_disks();
+  x.edge_lines();
+  x.corners();
+  if (!x.any) return false;
+  lo = std::max(lo, (x.dmin - p[0]) / f_.a1 - 1);
+  hi = std::min(hi, (x.dmax - p[0]) / f_.a1 + 1);
   return lo <= hi;
 }
 
