@@ -232,10 +232,14 @@ std::string hirshfeld_tail(std::uint64_t seed) {
   return s;
 }
 
+// Each case stores the status its run ends with: 0 complete or an orderly
+// stop with its message, 1 input that gives no usable table, 2 a fatal
+// input error (a value list that does not read).
 struct GarbageCase {
   std::string label;
   std::string content;
   std::string cutoff;
+  int status;
 };
 
 void PrintTo(const GarbageCase& c, std::ostream* os) { *os << c.label; }
@@ -248,7 +252,7 @@ TEST_P(Garbage, NeverCrashes) {
   write_file(dir / "g.coord", c.content);
   const Result r = run(dir.path(), {"g.coord", c.cutoff}, {.time_limit_seconds = 20});
   ASSERT_TRUE(r.clean_end()) << "signal " << r.signal << (r.timed_out ? " (timed out)" : "") << "\n" << r.err;
-  EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 2) << r.status;
+  EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.out.substr(0, 105), "ligands for incoor file: " + pad("g.coord", 80));
   EXPECT_EQ(read_file(dir / "g.coord"), c.content);
   if (r.status == 0) {
@@ -262,31 +266,31 @@ TEST_P(Garbage, NeverCrashes) {
 
 std::vector<GarbageCase> garbage_cases() {
   std::vector<GarbageCase> v;
-  v.push_back({"nul_bytes", std::string(5000, '\0'), "8"});
-  v.push_back({"one_long_line", std::string(100000, '7'), "8"});
-  v.push_back({"lone_carriage_returns", std::string(3000, '\r'), "8"});
-  v.push_back({"coor_then_nul_lines", "$coor\n" + std::string(300, '\0') + "\n$end\n", "8"});
+  v.push_back({"nul_bytes", std::string(5000, '\0'), "8", 1});
+  v.push_back({"one_long_line", std::string(100000, '7'), "8", 1});
+  v.push_back({"lone_carriage_returns", std::string(3000, '\r'), "8", 1});
+  v.push_back({"coor_then_nul_lines", "$coor\n" + std::string(300, '\0') + "\n$end\n", "8", 0});
   for (std::uint64_t seed = 1; seed <= 6; ++seed) {
     const std::string n = std::to_string(seed);
-    v.push_back({"binary_" + n, noise(seed, 4096, false), "8"});
+    v.push_back({"binary_" + n, noise(seed, 4096, false), "8", 1});
   }
 
-  v.push_back({"cell_then_binary", "$cell\n" + noise(11, 3000, false), "8"});
-  v.push_back({"cell_then_text_noise", "$cell\n" + noise(12, 3000, true), "8"});
-  v.push_back({"coor_then_binary", "$coor\n" + noise(13, 3000, false), "8"});
-  v.push_back({"coor_then_text_noise", "$coor\n" + noise(14, 3000, true), "8"});
+  v.push_back({"cell_then_binary", "$cell\n" + noise(11, 3000, false), "8", 2});
+  v.push_back({"cell_then_text_noise", "$cell\n" + noise(12, 3000, true), "8", 2});
+  v.push_back({"coor_then_binary", "$coor\n" + noise(13, 3000, false), "8", 2});
+  v.push_back({"coor_then_text_noise", "$coor\n" + noise(14, 3000, true), "8", 0});
   v.push_back({"vectors_of_noise",
                "$cell\n  " + noise(15, 20, true) + "\n  " + noise(16, 20, true) + "\n  " + noise(17, 20, true) +
                    "\n$coor\nNa 0 0 0\n$end\n",
-               "8"});
-  v.push_back({"charges_of_noise", kMgO + hirshfeld_tail(18), "8"});
-  v.push_back({"mgo_then_binary", kMgO + noise(19, 3000, false), "8"});
-  v.push_back({"cutoff_nan", kMgO, "nan"});
-  v.push_back({"cutoff_negative_infinity", kMgO, "-inf"});
-  v.push_back({"cutoff_beyond_range", kMgO, "1e400"});
-  v.push_back({"cutoff_high_bytes", kMgO, "\x80\xff\x01"});
-  v.push_back({"cutoff_open_quote", kMgO, "'8"});
-  v.push_back({"cutoff_huge_repeat", kMgO, "999999999999*8"});
+               "8", 2});
+  v.push_back({"charges_of_noise", kMgO + hirshfeld_tail(18), "8", 0});
+  v.push_back({"mgo_then_binary", kMgO + noise(19, 3000, false), "8", 0});
+  v.push_back({"cutoff_nan", kMgO, "nan", 0});
+  v.push_back({"cutoff_negative_infinity", kMgO, "-inf", 0});
+  v.push_back({"cutoff_beyond_range", kMgO, "1e400", 1});
+  v.push_back({"cutoff_high_bytes", kMgO, "\x80\xff\x01", 0});
+  v.push_back({"cutoff_open_quote", kMgO, "'8", 0});
+  v.push_back({"cutoff_huge_repeat", kMgO, "999999999999*8", 0});
   return v;
 }
 

@@ -2,12 +2,16 @@
 // billions of empty translations: ions far beyond any 32-bit translation,
 // vectors that nearly lie in the plane of the others, very long vectors.
 // Each row stores which strategy ends its search, how, and how many images
-// a complete search finds.
+// a complete search finds; where the plain enumeration can walk the cell,
+// the table is checked against it entry by entry.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "process.h"
+#include "reference.h"
+#include "shell_support.h"
+#include "structure/load.h"
 #include "visit_bound.h"
 #include "whole_run.h"
 
@@ -149,6 +153,45 @@ const Case cases[] = {
      "Zn 0 3.545316028 3.7577504502\n$end\n",
      "0.005", nullptr, Strategy::dependent, SearchEnd::complete, 0},
 };
+
+// The cell and ions as the run reads them.
+std::unique_ptr<Structure> read_cell(const char* file) {
+  StructureFile f;
+  LoadError err;
+  if (!load_structure_text(file, f, err)) return nullptr;
+  auto s = new_structure();
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) s->cell[j][i] = f.cell[j][i];
+  }
+  for (size_t i = 0; i < f.xyz.size(); ++i) {
+    const std::string el = f.el[i] + " ";
+    add_ion(*s, el.c_str(), f.xyz[i][0], f.xyz[i][1], f.xyz[i][2], f.q[i]);
+  }
+  return s;
+}
+
+// Candidates the enumeration walks at most for one cell: some 0.3 s.
+constexpr double most_candidates = 3e7;
+
+TEST(HostileCell, TablesAgreeWithThePlainEnumerationWhereItCanWalkThem) {
+  int walked = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto s = read_cell(c.file);
+    ASSERT_TRUE(s);
+    const double rcut = std::stod(c.rcut);
+    const reference::Outcome want = reference::enumerate(*s, rcut, most_candidates);
+    if (!want.affordable) continue;
+    ++walked;
+    auto lig = new_ligands();
+    const SearchResult got = shell_search(*s, rcut, lattice_geometry(s->cell, rcut), *lig);
+    EXPECT_EQ(reference::compare(want, got.end, *lig), "");
+  }
+  // The far-ion cells and the two with ions 2e15-2e16 Bohr out: the others
+  // are so far from reduced that their boxes of translations hold 1e8 and
+  // more candidates, and are settled by the stored outcomes below alone.
+  EXPECT_EQ(walked, 5);
+}
 
 TEST(HostileCell, EachEndsAsStored) {
   for (const Case& c : cases) {
