@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "report/layout.h"
+
 #include "shell/shell.h"
 #include "structure/structure.h"
 #include "textio/locations.h"
@@ -26,9 +28,9 @@ void by_rank(const Ligands& lig, F line) {
 
 void report_open_step(const Structure& s) {
   open_report(loc::open_report);
-  write_record(Dest::report, loc::report_header, "(f12.6,6x,a,19x,a,10x,3a)",
+  write_record(Dest::report, loc::report_header, layout::header,
                {header_lead, "x y z", "q", "radius from ", sym(s.el[1])});
-  write_record(Dest::console, loc::console_header, "(f12.6,6x,a,19x,a,10x,2a)",
+  write_record(Dest::console, loc::console_header, layout::console_header,
                {header_lead, "x y z", "q", "radius from ", sym(s.el[1])});
 }
 
@@ -36,25 +38,25 @@ void report_body_step(const Structure& s, const Ligands& lig) {
   const double b = bohr_to_angstrom;
   by_rank(lig, [&](int32_t k, int32_t m) {
     const double* rq = lig.rq[m];
-    write_record_both(loc::report_charge, loc::console_charge, "(3f12.6,f9.3,2x,a2,f9.3,i5)",
+    write_record_both(loc::report_charge, loc::console_charge, layout::charge::line,
                       {b * rq[0], b * rq[1], b * rq[2], rq[3], sym(s.el[lig.jnd[m]]), b * lig.rr[m], k});
   });
-  write_record_both(loc::report_end, loc::console_end, "(a)", {"End"});
-  write_record_both(loc::report_coor_title, loc::console_coor_title, "(a)", {"$coordinates"});
+  write_record_both(loc::report_end, loc::console_end, layout::text, {"End"});
+  write_record_both(loc::report_coor_title, loc::console_coor_title, layout::text, {"$coordinates"});
   // The centre ion, at its own origin.
-  write_record_both(loc::report_centre, loc::console_centre, "(a2,8x,3f20.10)",
+  write_record_both(loc::report_centre, loc::console_centre, layout::coord::centre,
                     {sym(s.el[1]), 0.0, 0.0, 0.0});
   by_rank(lig, [&](int32_t, int32_t m) {
     const double* rq = lig.rq[m];
-    write_record_both(loc::report_coor, loc::console_coor, "(a2,8x,3f20.10,f9.2)",
+    write_record_both(loc::report_coor, loc::console_coor, layout::coord::line,
                       {sym(s.el[lig.jnd[m]]), rq[0], rq[1], rq[2], lig.rr[m]});
   });
-  write_record_both(loc::report_coor_end, loc::console_coor_end, "(a)", {"$end"});
-  write_record_both(loc::report_feff_title, loc::console_feff_title, "(a)", {"feff input"});
+  write_record_both(loc::report_coor_end, loc::console_coor_end, layout::text, {"$end"});
+  write_record_both(loc::report_feff_title, loc::console_feff_title, layout::text, {"feff input"});
   by_rank(lig, [&](int32_t, int32_t m) {
     const double* rq = lig.rq[m];
     const int32_t j = lig.jnd[m];
-    write_record_both(loc::report_feff, loc::console_feff, "(3f12.6,i4,a2,f12.6,i4)",
+    write_record_both(loc::report_feff, loc::console_feff, layout::feff::line,
                       {b * rq[0], b * rq[1], b * rq[2], feff_zero, sym(s.el[j]), b * lig.rr[m], j});
   });
   close_report(loc::close_report);
