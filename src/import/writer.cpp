@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
+#include "structure/charge_block.h"
 #include "structure/structure.h"
 
 namespace kestrin::import {
@@ -12,8 +14,12 @@ namespace {
 // kestrin reads 80 columns of every line.
 constexpr std::size_t line_columns = 80;
 
-// Columns 1-23 before the keyword kestrin looks for in columns 24-32.
-constexpr const char* charge_title = "kestrin-import charges Hirshfeld (charge block read by kestrin)";
+constexpr std::string_view charge_title = "kestrin-import charges Hirshfeld (charge block read by kestrin)";
+static_assert(charge_title.find(charge_block::keyword) == charge_block::title_first - 1);
+// A charge line: the ion's number and symbol fill columns 1-10, blanks reach
+// the charge field.
+constexpr int charge_lead = 10;
+constexpr int charge_width = charge_block::charge_last - charge_block::charge_first + 1;
 
 void comment(std::string& out, const std::string& text) {
   std::string l = "# " + text;
@@ -94,8 +100,8 @@ std::string format_kestrin(const Crystal& c, const Header& h, const std::vector<
     out += "   ion  element                        charge\n";
     for (std::size_t i = 0; i < q.size(); ++i) {
       char buf[96];
-      // The charge in columns 41-49, where kestrin reads it.
-      std::snprintf(buf, sizeof buf, "%6zu  %-2s%30s%9.5f\n", i + 1, c.ions[i].el.c_str(), "", q[i]);
+      std::snprintf(buf, sizeof buf, "%6zu  %-2s%*s%*.5f\n", i + 1, c.ions[i].el.c_str(),
+                    charge_block::charge_first - 1 - charge_lead, "", charge_width, q[i]);
       out += buf;
     }
   }

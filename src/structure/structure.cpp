@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "structure/charge_block.h"
 #include "textio/line_reader.h"
 #include "textio/locations.h"
 #include "textio/record_writer.h"
@@ -19,9 +20,6 @@ struct FormalCharge {
 // Columns of the structure file (1-based, inclusive), as its format fixes them.
 constexpr int keyword_width = 5;  // "$cell" and "$coor" are tested on columns 1-5
 constexpr int vector_first = 3;   // a vector line's components start in column 3
-constexpr int title_first = 24;   // "Hirshfeld" stands in columns 24-32 of the title line
-constexpr int charge_first = 41;  // a charge line's charge field is columns 41-49
-constexpr int charge_last = 49;
 constexpr int charge_echo_width = 60;  // the ck_E line shows columns 1-60 of the last line read
 
 const FormalCharge formal_charges[] = {
@@ -159,8 +157,8 @@ void charge_stage(Structure& s) {
       failed = true;
       break;
     }
-    constexpr std::string_view title = "Hirshfeld";
-    if (texts_equal(line_view().substr(title_first - 1, title.size()), title)) break;
+    const std::string_view title = charge_block::keyword;
+    if (texts_equal(line_view().substr(charge_block::title_first - 1, title.size()), title)) break;
   }
   if (!failed) {
     int32_t status = 0;
@@ -174,7 +172,7 @@ void charge_stage(Structure& s) {
         break;
       }
       const Target t[1] = {Target::of_real(&s.q[i])};
-      if (parse_values(line_view(), charge_first, charge_last, t, loc::parse_charge, handle_error) ==
+      if (parse_values(line_view(), charge_block::charge_first, charge_block::charge_last, t, loc::parse_charge, handle_error) ==
           Outcome::error) {
         failed = true;
         break;
