@@ -23,16 +23,16 @@ Format hinted(const std::string& name) {
   return Format::detect;
 }
 
-bool fits(Format f, std::string_view text) {
+bool fits(Format f, const std::vector<std::string_view>& lines) {
   switch (f) {
     case Format::cif:
-      return looks_like_cif(text);
+      return looks_like_cif(lines);
     case Format::kestrin:
-      return looks_like_kestrin(text);
+      return looks_like_kestrin(lines);
     case Format::xyz:
-      return looks_like_xyz(text);
+      return looks_like_xyz(lines);
     case Format::poscar:
-      return looks_like_poscar(text);
+      return looks_like_poscar(lines);
     default:
       return false;
   }
@@ -40,16 +40,16 @@ bool fits(Format f, std::string_view text) {
 
 }  // namespace
 
-bool looks_like_cif(std::string_view text) {
-  for (std::string_view l : split_lines(text)) {
+bool looks_like_cif(const std::vector<std::string_view>& lines) {
+  for (std::string_view l : lines) {
     const std::vector<std::string_view> w = split_words(l);
     if (!w.empty() && lower(w[0].substr(0, 5)) == "data_") return true;
   }
   return false;
 }
 
-bool looks_like_kestrin(std::string_view text) {
-  for (std::string_view l : split_lines(text)) {
+bool looks_like_kestrin(const std::vector<std::string_view>& lines) {
+  for (std::string_view l : lines) {
     if (l.substr(0, 5) == "$cell" || l.substr(0, 5) == "$coor") return true;
   }
   return false;
@@ -57,27 +57,13 @@ bool looks_like_kestrin(std::string_view text) {
 
 Format detect_format(std::string_view text, const std::string& name) {
   const Format h = hinted(name);
-  if (h != Format::detect && fits(h, text)) return h;
+  const std::vector<std::string_view> lines = split_lines(text);
+  if (h != Format::detect && fits(h, lines)) return h;
   for (Format f : {Format::cif, Format::kestrin, Format::xyz, Format::poscar}) {
-    if (fits(f, text)) return f;
+    if (fits(f, lines)) return f;
   }
   // Nothing has the shape: the reader the name points to says what is wrong.
   return h;
-}
-
-std::string format_name(Format f) {
-  switch (f) {
-    case Format::cif:
-      return "CIF";
-    case Format::poscar:
-      return "POSCAR";
-    case Format::xyz:
-      return "XYZ";
-    case Format::kestrin:
-      return "kestrin";
-    default:
-      return "unknown";
-  }
 }
 
 }  // namespace kestrin::import

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "import/options.h"
 
@@ -14,9 +15,9 @@ namespace kestrin::import {
 // Format::detect when nothing fits and the name points nowhere.
 Format detect_format(std::string_view text, const std::string& name);
 
-bool looks_like_cif(std::string_view text);
-bool looks_like_kestrin(std::string_view text);
-
-std::string format_name(Format f);
+// The shape tests, each on the text's lines as split_lines gives them (the
+// text is split once for all of them).
+bool looks_like_cif(const std::vector<std::string_view>& lines);
+bool looks_like_kestrin(const std::vector<std::string_view>& lines);
 
 }  // namespace kestrin::import

@@ -34,8 +34,7 @@ std::string checked_species(std::string_view name, const std::string& where) {
 
 }  // namespace
 
-bool looks_like_poscar(std::string_view text) {
-  const std::vector<std::string_view> lines = split_lines(text);
+bool looks_like_poscar(const std::vector<std::string_view>& lines) {
   if (lines.size() < 6) return false;
   const Words scale = split_words(lines[1]);
   if (!(scale.size() == 1 || scale.size() == 3) || !all_numbers(scale, scale.size())) return false;

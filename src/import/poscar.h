@@ -17,8 +17,8 @@ namespace kestrin::import {
 // VASP 5 species line when given. Throws InputError.
 Crystal read_poscar(std::string_view text, const std::vector<std::string>& species);
 
-// True when the text has the shape of a POSCAR: a scale line of one or three
+// True when the lines have the shape of a POSCAR: a scale line of one or three
 // numbers and three lattice lines of three numbers.
-bool looks_like_poscar(std::string_view text);
+bool looks_like_poscar(const std::vector<std::string_view>& lines);
 
 }  // namespace kestrin::import

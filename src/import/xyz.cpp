@@ -92,8 +92,7 @@ std::string line_name(std::size_t i) { return "line " + std::to_string(i + 1); }
 
 }  // namespace
 
-bool looks_like_xyz(std::string_view text) {
-  const std::vector<std::string_view> lines = split_lines(text);
+bool looks_like_xyz(const std::vector<std::string_view>& lines) {
   if (lines.size() < 2) return false;
   const std::vector<std::string_view> w = split_words(lines[0]);
   int n;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "import/crystal.h"
 
@@ -12,7 +13,7 @@ namespace kestrin::import {
 Crystal read_xyz(std::string_view text, int frame);
 
 // True when the first line is a lone ion count.
-bool looks_like_xyz(std::string_view text);
+bool looks_like_xyz(const std::vector<std::string_view>& lines);
 
 // The smallest distance, in Bohr, from ion `centre` to an image of any ion of
 // the cluster `c` in kestrin's periodic box of edge `cluster_edge` Bohr.
