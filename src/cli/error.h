@@ -1,0 +1,58 @@
+// How the companion programs (kestrin-import, kestrin-export and the ones
+// after them) fail: one error type carrying the file, the message and the
+// exit status, caught in one place per program. kestrin itself keeps its own
+// statuses and reports (textio/terminate.h).
+#pragma once
+
+#include <exception>
+#include <iostream>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kestrin::cli {
+
+inline constexpr int status_ok = 0;
+inline constexpr int status_input = 1;  // bad input: a file that cannot be read, used or written
+inline constexpr int status_usage = 2;  // bad usage: the command line
+
+struct Error : std::runtime_error {
+  std::string file;  // the file the message is about; empty for none
+  int status;
+  Error(std::string file_, const std::string& message, int status_ = status_input)
+      : std::runtime_error(message), file(std::move(file_)), status(status_) {}
+};
+
+// A fault of the command line.
+inline Error usage_error(const std::string& message) { return Error({}, message, status_usage); }
+
+// The one line a program prints for an error: "program: file: message" (no
+// file part when there is no file), and for a usage error a pointer to
+// --help beneath it.
+inline std::string error_text(std::string_view program, const Error& e) {
+  std::string out(program);
+  out += ": ";
+  if (!e.file.empty()) out += e.file + ": ";
+  out += e.what();
+  out += '\n';
+  if (e.status == status_usage) out += "Try '" + std::string(program) + " --help' for more information.\n";
+  return out;
+}
+
+// Runs a program's body and turns what it throws into its message on standard
+// error and its exit status; the body returns its status when it ends well.
+template <class Body>
+int run(std::string_view program, Body&& body) {
+  try {
+    return body();
+  } catch (const Error& e) {
+    std::cerr << error_text(program, e) << std::flush;
+    return e.status;
+  } catch (const std::bad_alloc&) {
+    std::cerr << program << ": out of memory\n" << std::flush;
+    return status_input;
+  }
+}
+
+}  // namespace kestrin::cli
