@@ -4,8 +4,10 @@
 #include <cmath>
 #include <set>
 
+#include "import/oxidation.h"
 #include "import/text.h"
 #include "structure/elements.h"
+#include "structure/structure.h"
 
 namespace kestrin::import {
 
@@ -42,7 +44,7 @@ std::size_t find_centre(const Crystal& c, const std::string& which) {
     if (c.ions[i].label == which) return i;
   }
   for (std::size_t i = 0; i < c.ions.size(); ++i) {
-    if (c.ions[i].el == which) return i;
+    if (c.ions[i].el == which || c.ions[i].isotope == which) return i;
   }
   throw InputError("--centre " + which + ": no such ion index, site label or element");
 }
@@ -52,35 +54,117 @@ void move_to_front(Crystal& c, std::size_t i) {
   if (!c.q.empty()) std::rotate(c.q.begin(), c.q.begin() + static_cast<long>(i), c.q.begin() + static_cast<long>(i) + 1);
 }
 
+namespace {
+
+// How the user names an ion's kind: D or T for hydrogen read as such, else
+// its element.
+const std::string& species_name(const Ion& ion) { return ion.isotope.empty() ? ion.el : ion.isotope; }
+
+// The --charge that covers the ion: its own kind's, else (D, T) its element's.
+const double* given_charge(const Options& o, const Ion& ion) {
+  for (const std::string* key : {&species_name(ion), &ion.el}) {
+    if (auto it = o.charges.find(*key); it != o.charges.end()) return &it->second;
+  }
+  return nullptr;
+}
+
+double kestrin_formal_charge(const std::string& el) {
+  char sym[symbol_width] = {' ', ' '};
+  for (std::size_t k = 0; k < el.size() && k < sizeof sym; ++k) sym[k] = el[k];
+  return formal_charge(sym);
+}
+
+std::string joined(const std::set<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += " " + n;
+  return out;
+}
+
+// No charges asked for: kestrin would take its formal charges and share out
+// a neutralising guess among the ions it has none for, which for GaN is 0
+// on every ion. Refused unless every element has a formal charge.
+void refuse_kestrin_guess(const Crystal& c) {
+  std::set<std::string> lacking;
+  bool oxidation_numbers = true;
+  for (const Ion& ion : c.ions) {
+    if (kestrin_formal_charge(ion.el) == 0.0) lacking.insert(species_name(ion));
+    oxidation_numbers = oxidation_numbers && !std::isnan(ion.ox);
+  }
+  if (lacking.empty()) return;
+  throw InputError("no charges for" + joined(lacking) +
+                   " (kestrin's formal charges lack them): give each with --charge EL=Q, or choose "
+                   "--charges=guess (common oxidation states), " +
+                   (oxidation_numbers ? "--charges=oxidation (the file's oxidation numbers), " : "") +
+                   "or --charges=formal (kestrin's neutralising guess)");
+}
+
+// --charges=guess: the --charge values where given, common oxidation states
+// for the rest.
+std::vector<double> guessed_charges(const Crystal& c, const Options& o, std::string& source) {
+  std::vector<Species> species;  // in order of first appearance
+  for (const Ion& ion : c.ions) {
+    auto it = std::find_if(species.begin(), species.end(),
+                           [&](const Species& s) { return s.name == species_name(ion); });
+    if (it == species.end()) {
+      Species s{species_name(ion), ion.el};
+      if (const double* q = given_charge(o, ion)) {
+        s.given = true;
+        s.q = *q;
+      }
+      species.push_back(s);
+      it = species.end() - 1;
+    }
+    ++it->count;
+  }
+  const std::map<std::string, int> states = guess_states(species);
+  source = o.charges.empty() ? "common oxidation states:" : "--charge, and common oxidation states:";
+  for (const Species& s : species) {
+    if (!s.given) source += " " + s.name + " " + signed_state(states.at(s.name));
+  }
+  std::vector<double> q;
+  for (const Ion& ion : c.ions) {
+    const double* given = given_charge(o, ion);
+    q.push_back(given ? *given : states.at(species_name(ion)));
+  }
+  return q;
+}
+
+}  // namespace
+
 Charges choose_charges(const Crystal& c, const Options& o) {
   Charges ch;
-  if (o.charges.empty() && !o.oxidation) {
+  if (o.charge_rule == ChargeRule::formal) {
+    ch.source = "none written (--charges=formal): kestrin's formal charges and guess";
+    return ch;
+  }
+  const bool oxidation = o.charge_rule == ChargeRule::oxidation;
+  if (o.charges.empty() && o.charge_rule == ChargeRule::none) {
     if (c.q.empty()) {
-      ch.source = "none written; kestrin takes its formal charges and neutralising guess";
+      refuse_kestrin_guess(c);
+      ch.source = "none written; kestrin takes its formal charges";
       return ch;
     }
     ch.q = c.q;
     ch.source = "the source file's charge block";
+  } else if (o.charge_rule == ChargeRule::guess) {
+    ch.q = guessed_charges(c, o, ch.source);
   } else {
     std::set<std::string> missing;
     for (const Ion& ion : c.ions) {
-      if (auto it = o.charges.find(ion.el); it != o.charges.end()) {
-        ch.q.push_back(it->second);
-      } else if (o.oxidation && !std::isnan(ion.ox)) {
+      if (const double* q = given_charge(o, ion)) {
+        ch.q.push_back(*q);
+      } else if (oxidation && !std::isnan(ion.ox)) {
         ch.q.push_back(ion.ox);
       } else {
-        missing.insert(ion.el);
+        missing.insert(species_name(ion));
         ch.q.push_back(0.0);
       }
     }
     if (!missing.empty()) {
-      std::string names;
-      for (const std::string& m : missing) names += " " + m;
-      throw InputError(std::string(o.oxidation ? "no oxidation number or --charge for" : "no --charge for") + names +
-                       " (kestrin takes charges for all ions or none)");
+      throw InputError(std::string(oxidation ? "no oxidation number or --charge for" : "no --charge for") +
+                       joined(missing) + " (kestrin takes charges for all ions or none)");
     }
-    ch.source = o.oxidation ? (o.charges.empty() ? "oxidation numbers" : "oxidation numbers and --charge")
-                            : "--charge";
+    ch.source = oxidation ? (o.charges.empty() ? "oxidation numbers" : "oxidation numbers and --charge") : "--charge";
   }
   for (double& q : ch.q) {
     if (!(std::fabs(q) < max_abs_charge)) {
@@ -93,10 +177,26 @@ Charges choose_charges(const Crystal& c, const Options& o) {
   return ch;
 }
 
-double closest_pair(const Crystal& c, std::size_t& a, std::size_t& b) {
+std::vector<double> kestrin_charges(const Crystal& c, const Charges& ch) {
+  if (!ch.q.empty()) return ch.q;
+  std::vector<double> q;
+  double qsum = 0;
+  int nzero = 0;
+  for (const Ion& ion : c.ions) {
+    q.push_back(kestrin_formal_charge(ion.el));
+    qsum += q.back();
+    if (q.back() == 0.0) ++nzero;
+  }
+  for (double& x : q) {
+    if (x == 0.0) x = -(qsum / nzero);
+  }
+  return q;
+}
+
+std::vector<IonPair> pairs_within(const Crystal& c, double reach) {
   double inv[3][3];
   if (!c.cluster) invert(c.cell, inv);
-  double best = INFINITY;
+  std::vector<IonPair> out;
   for (std::size_t i = 0; i < c.ions.size(); ++i) {
     for (std::size_t j = i + 1; j < c.ions.size(); ++j) {
       double d[3];
@@ -109,14 +209,10 @@ double closest_pair(const Crystal& c, std::size_t& a, std::size_t& b) {
         frac_to_cart(c.cell, f, d);
       }
       const double r = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * bohr_to_angstrom;
-      if (r < best) {
-        best = r;
-        a = i;
-        b = j;
-      }
+      if (r < reach) out.push_back({i, j, r});
     }
   }
-  return best;
+  return out;
 }
 
 }  // namespace kestrin::import

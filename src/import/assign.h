@@ -28,13 +28,25 @@ struct Charges {
   long net = 0;           // sum of the written charges in units of 1e-5
 };
 
-// --charge values, oxidation numbers, or the source's own charge block, in
-// that order of precedence. Throws InputError when an element is left without
-// a charge, or a charge does not fit its columns.
+// --charge values, then the rule of --charges (the CIF's oxidation numbers,
+// common oxidation states, or kestrin's formal charges), else the source's
+// own charge block. Throws InputError when an element is left without a
+// charge (without --charges, when kestrin's formal charges lack it), or a
+// charge does not fit its columns.
 Charges choose_charges(const Crystal& c, const Options& o);
 
-// The two closest ions (minimum image in a cell, plain distance in a
-// cluster): their distance in Angstrom; infinity when there are fewer than two.
-double closest_pair(const Crystal& c, std::size_t& i, std::size_t& j);
+// The charges kestrin takes from the file written with `ch`: the written
+// ones, else its formal charges with the neutralising guess on the ions
+// whose element has none.
+std::vector<double> kestrin_charges(const Crystal& c, const Charges& ch);
+
+struct IonPair {
+  std::size_t i, j;  // 0-based, i < j
+  double r;          // Angstrom
+};
+
+// Every pair of ions closer than `reach` Angstrom (minimum image in a cell,
+// plain distance in a cluster).
+std::vector<IonPair> pairs_within(const Crystal& c, double reach);
 
 }  // namespace kestrin::import

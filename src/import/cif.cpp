@@ -8,6 +8,7 @@
 #include <map>
 
 #include "import/cif_symmetry.h"
+#include "import/isotope.h"
 #include "import/text.h"
 #include "structure/elements.h"
 
@@ -102,19 +103,42 @@ std::map<std::string, double> type_oxidation(cif::Block& b) {
   return ox;
 }
 
-std::vector<Site> read_sites(cif::Block& b) {
-  cif::Table t = b.find("_atom_site_", {"fract_x", "fract_y", "fract_z", "?label", "?type_symbol", "?occupancy"});
+// A comma-separated list of names, for one warning about several sites.
+std::string name_list(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+// Sites flagged as dummies are placeholders, not atoms, and are skipped; a
+// '.' coordinate is read as 0. Each adds one line naming its sites to
+// `warnings`.
+std::vector<Site> read_sites(cif::Block& b, std::vector<std::string>& warnings) {
+  cif::Table t = b.find("_atom_site_",
+                        {"fract_x", "fract_y", "fract_z", "?label", "?type_symbol", "?occupancy", "?calc_flag"});
   if (!t.ok()) throw InputError("the atom site loop lacks _atom_site_fract_x, _y or _z");
   if (!t.has_column(3) && !t.has_column(4)) throw InputError("the atom sites have neither labels nor type symbols");
   const std::map<std::string, double> ox = type_oxidation(b);
   std::vector<Site> sites;
+  std::vector<std::string> dummies, dotted;
   for (std::size_t i = 0; i < t.length(); ++i) {
     cif::Table::Row r = t[static_cast<int>(i)];
     Site s;
     s.label = r.has2(3) ? cif::as_string(r[3]) : cif::as_string(r[4]);
+    if (r.has2(6) && lower(cif::as_string(r[6])) == "dum") {
+      dummies.push_back(s.label);
+      continue;
+    }
     const std::string type = r.has2(4) ? cif::as_string(r[4]) : "";
     static const char* const axis[3] = {"_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z"};
     for (int k = 0; k < 3; ++k) {
+      // Some database exports write a zero coordinate as '.'; '?' stays
+      // unknown.
+      if (r[k] == ".") {
+        s.frac[k] = 0.0;
+        if (dotted.empty() || dotted.back() != s.label) dotted.push_back(s.label);
+        continue;
+      }
       s.frac[k] = cif::as_number(r[k]);
       if (std::isnan(s.frac[k])) throw InputError("site " + s.label + ": " + axis[k] + " '" + r[k] + "' is not a number");
     }
@@ -122,9 +146,15 @@ std::vector<Site> read_sites(cif::Block& b) {
       s.occ = cif::as_number(r[5]);
       if (std::isnan(s.occ)) throw InputError("site " + s.label + ": occupancy '" + r[5] + "' is not a number");
     }
-    const int z = leading_element(type.empty() ? s.label : type);
-    if (z == 0) throw InputError("site " + s.label + ": no element symbol in '" + (type.empty() ? s.label : type) + "'");
-    s.el = std::string(element_symbol(z));
+    const std::string symbol = type.empty() ? s.label : type;
+    if (const int z = leading_element(symbol); z != 0) {
+      s.el = std::string(element_symbol(z));
+    } else if (const std::string_view iso = leading_isotope(symbol); !iso.empty()) {
+      s.el = hydrogen;
+      s.isotope = std::string(iso);
+    } else {
+      throw InputError("site " + s.label + ": no element symbol in '" + symbol + "'");
+    }
     if (auto it = ox.find(type); it != ox.end()) {
       s.ox = it->second;
     } else {
@@ -132,6 +162,8 @@ std::vector<Site> read_sites(cif::Block& b) {
     }
     sites.push_back(s);
   }
+  if (!dummies.empty()) warnings.push_back("dummy sites skipped (_atom_site_calc_flag dum): " + name_list(dummies));
+  if (!dotted.empty()) warnings.push_back("coordinate '.' read as 0 in sites " + name_list(dotted));
   if (sites.empty()) throw InputError("no atom sites");
   return sites;
 }
@@ -164,7 +196,8 @@ Crystal read_cif(std::string_view text, const CifOptions& opt) {
   const CifSymmetry sym = cif_symmetry(b, ang);
   c.spacegroup = sym.group;
   c.symmetry = sym.how;
-  const std::vector<Site> sites = settle_occupancy(read_sites(b), c.cell, opt.merge_tol, opt.occupancy, c.notes);
+  const std::vector<Site> sites =
+      settle_occupancy(read_sites(b, c.warnings), c.cell, opt.merge_tol, opt.occupancy, c.notes);
   expand_sites(c, sites, sym.ops, opt.merge_tol);
   return c;
 }

@@ -18,6 +18,10 @@ const char* const hall_tags[] = {"_space_group_name_Hall", "_symmetry_space_grou
 const char* const hm_tags[] = {"_space_group_name_H-M_alt", "_symmetry_space_group_name_H-M"};
 const char* const number_tags[] = {"_space_group_IT_number", "_symmetry_Int_Tables_number"};
 
+// The two triclinic groups, P 1 and P -1, have one conventional setting.
+constexpr long triclinic_p1 = 1;
+constexpr long triclinic_p_1 = 2;
+
 // The first non-null value of the first tag present.
 template <std::size_t N>
 std::string first_value(cif::Block& b, const char* const (&tags)[N]) {
@@ -135,6 +139,10 @@ const gemmi::SpaceGroup& settled_by_number(const std::string& text) {
     }
   }
   if (*end != '\0' || !found) throw InputError("unknown space group number '" + text + "'");
+  // The table also lists P 1 and P -1 in re-centred cells (A 1, C -1, F -1,
+  // ...), but a file that used one would say so by name: the number alone
+  // means the primitive group, which the table gives first.
+  if (n == triclinic_p1 || n == triclinic_p_1) return *found;
   if (settings > 1) {
     throw InputError("space group number " + text + " alone does not tell its setting: give the symmetry operator "
                      "loop or a Hermann-Mauguin name with its setting");

@@ -21,6 +21,7 @@ struct Ion {
   std::string label;  // CIF site label; empty for other formats
   double xyz[3];      // Cartesian, Bohr
   double ox = NAN;    // oxidation number from the source; NaN when none
+  std::string isotope = {};  // "D" or "T" for hydrogen read as such (el is "H"); else empty
 };
 
 struct Crystal {
@@ -33,6 +34,7 @@ struct Crystal {
   std::string symmetry;      // how the symmetry was taken, CIF only
   int merged = 0;            // images dropped as duplicates of another image
   std::vector<std::string> notes;  // further header comment lines
+  std::vector<std::string> warnings;  // header comment lines that also go to standard error
 };
 
 // More ions than kestrin's table holds.

@@ -134,6 +134,7 @@ void expand_sites(Crystal& c, const std::vector<Site>& sites, const std::vector<
       ion.el = site.el;
       ion.label = site.label;
       ion.ox = site.ox;
+      ion.isotope = site.isotope;
       frac_to_cart(c.cell, f.data(), ion.xyz);
       c.ions.push_back(ion);
     }

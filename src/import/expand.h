@@ -23,6 +23,7 @@ struct Site {
   double frac[3];
   double occ = 1.0;
   double ox = NAN;
+  std::string isotope = {};  // as Ion::isotope
 };
 
 // x' = rot x + tran, in fractional coordinates.

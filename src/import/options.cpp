@@ -1,5 +1,6 @@
 #include "import/options.h"
 
+#include "import/isotope.h"
 #include "import/text.h"
 #include "structure/elements.h"
 
@@ -15,7 +16,11 @@ const char* const usage_text =
     "      --centre=WHICH     centre ion: a 1-based ion index, a CIF site label or\n"
     "                         an element symbol (its first ion); also --center\n"
     "      --charge EL=Q      charge Q for every ion of element EL (repeatable)\n"
-    "      --charges=oxidation  charges from the CIF's oxidation numbers\n"
+    "      --charges=SOURCE   charges of the elements without --charge:\n"
+    "                         oxidation: the CIF's oxidation numbers;\n"
+    "                         guess: common oxidation states, the cell neutral;\n"
+    "                         formal: none written, kestrin's formal charges\n"
+    "                         and neutralising guess\n"
     "      --occupancy=RULE   strict (default): partial occupancy is an error;\n"
     "                         majority: keep the species of largest occupancy\n"
     "      --merge-tol=ANG    images closer than this are one ion (default 0.01)\n"
@@ -57,7 +62,7 @@ void add_charge(Options& o, const std::string& v) {
     throw UsageError("--charge: expected EL=Q, e.g. --charge Ti=2.5, got '" + v + "'");
   }
   const std::string el = v.substr(0, eq);
-  if (atomic_number(el) == 0) throw UsageError("--charge: '" + el + "' is not an element symbol");
+  if (atomic_number(el) == 0 && hydrogen_isotope(el).empty()) throw UsageError("--charge: '" + el + "' is not an element symbol");
   o.charges[el] = q;
 }
 
@@ -119,8 +124,15 @@ Options parse_options(const std::vector<std::string>& args) {
     } else if (name == "--charge") {
       add_charge(o, value);
     } else if (name == "--charges") {
-      if (value != "oxidation") throw UsageError("--charges: the only source is 'oxidation'");
-      o.oxidation = true;
+      if (value == "oxidation") {
+        o.charge_rule = ChargeRule::oxidation;
+      } else if (value == "formal") {
+        o.charge_rule = ChargeRule::formal;
+      } else if (value == "guess") {
+        o.charge_rule = ChargeRule::guess;
+      } else {
+        throw UsageError("--charges: 'oxidation', 'guess' or 'formal', got '" + value + "'");
+      }
     } else if (name == "--occupancy") {
       if (value == "majority") {
         o.occupancy = OccupancyRule::majority;
@@ -142,6 +154,9 @@ Options parse_options(const std::vector<std::string>& args) {
     }
   }
   if (!have_input && !o.help && !o.version) throw UsageError("no input file");
+  if (o.charge_rule == ChargeRule::formal && !o.charges.empty()) {
+    throw UsageError("--charges=formal writes no charges and takes no --charge");
+  }
   return o;
 }
 

@@ -17,13 +17,19 @@ struct UsageError : std::runtime_error {
 
 enum class Format { detect, cif, poscar, xyz, kestrin };
 
+// --charges: where the charges of the elements without --charge come from.
+// `none`: nowhere; kestrin-import refuses a cell that would leave kestrin
+// guessing. `formal`: kestrin's formal charges and neutralising guess, no
+// charges written. `guess`: common oxidation states that make the cell neutral.
+enum class ChargeRule { none, oxidation, formal, guess };
+
 struct Options {
   std::string input;   // "-" for standard input
   std::string output;  // empty: standard output
   Format format = Format::detect;
   std::string centre;
   std::map<std::string, double> charges;  // element symbol -> charge
-  bool oxidation = false;                 // --charges=oxidation
+  ChargeRule charge_rule = ChargeRule::none;  // --charges
   OccupancyRule occupancy = OccupancyRule::strict;
   double merge_tol = 0.01;  // Angstrom
   std::string block;

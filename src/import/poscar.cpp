@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "import/isotope.h"
 #include "import/text.h"
 #include "structure/elements.h"
 #include "structure/structure.h"
@@ -26,7 +27,7 @@ std::string line_name(std::size_t i) { return "line " + std::to_string(i + 1); }
 std::string checked_species(std::string_view name, const std::string& where) {
   // VASP 5 writes names such as "Ti_pv" or "O_s" after its potentials.
   std::string_view base = name.substr(0, name.find_first_of("_/"));
-  if (atomic_number(base) == 0) {
+  if (atomic_number(base) == 0 && hydrogen_isotope(base).empty()) {
     throw InputError(where + ": '" + std::string(name) + "' is not an element symbol");
   }
   return std::string(base);
@@ -137,7 +138,8 @@ Crystal read_poscar(std::string_view text, const std::vector<std::string>& speci
         throw InputError(line_name(at) + ": expected a position, found '" + std::string(lines[at]) + "'");
       }
       Ion ion;
-      ion.el = names[s];
+      ion.isotope = hydrogen_isotope(names[s]);
+      ion.el = ion.isotope.empty() ? names[s] : std::string(hydrogen);
       double v[3];
       for (int j = 0; j < 3; ++j) v[j] = number_or_error(p[j], line_name(at));
       if (cartesian) {

@@ -14,6 +14,7 @@
 
 #include "import/assign.h"
 #include "import/cif.h"
+#include "import/contacts.h"
 #include "import/detect.h"
 #include "import/kestrin_file.h"
 #include "import/poscar.h"
@@ -30,9 +31,6 @@ namespace kestrin::import {
 namespace {
 
 constexpr const char* program = "kestrin-import";
-
-// Ions closer than this (Angstrom) are almost surely a fault of the input.
-constexpr double too_close = 0.5;
 
 std::string shown_name(const std::string& input) { return input == "-" ? "(standard input)" : input; }
 
@@ -108,6 +106,15 @@ void write_output(const std::string& path, const std::string& text) {
   }
 }
 
+// kestrin knows hydrogen, not its isotopes: say which ions were read as D or T.
+void note_isotopes(Crystal& c) {
+  for (const char* iso : {"D", "T"}) {
+    long n = 0;
+    for (const Ion& ion : c.ions) n += ion.isotope == iso;
+    if (n > 0) c.notes.push_back(std::string(iso) + " written as H: " + std::to_string(n) + (n == 1 ? " ion" : " ions"));
+  }
+}
+
 void warn(const std::string& name, const std::string& text) {
   std::cerr << program << ": " << name << ": warning: " << text << '\n';
 }
@@ -122,6 +129,7 @@ std::string convert(const Options& o, const std::string& name) {
   for (std::size_t i = 0; i < c.ions.size(); ++i) {
     if (c.ions[i].el.empty()) throw InputError("ion " + std::to_string(i + 1) + " has no element symbol");
   }
+  note_isotopes(c);
 
   Header h;
   h.source = name;
@@ -141,13 +149,8 @@ std::string convert(const Options& o, const std::string& name) {
   for (const std::string& n : c.notes) {
     if (n.rfind("occupancy:", 0) == 0) warn(name, n);
   }
-  std::size_t a = 0, b = 0;
-  if (const double r = closest_pair(c, a, b); r < too_close) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "ions %zu (%s) and %zu (%s) are only %.4f Angstrom apart", a + 1,
-                  c.ions[a].el.c_str(), b + 1, c.ions[b].el.c_str(), r);
-    warn(name, buf);
-  }
+  for (const std::string& w : c.warnings) warn(name, w);
+  for (const std::string& w : close_contacts(c, kestrin_charges(c, ch))) warn(name, w);
   if (c.cluster) {
     char buf[200];
     std::snprintf(buf, sizeof buf,

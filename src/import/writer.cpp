@@ -73,6 +73,7 @@ std::string format_kestrin(const Crystal& c, const Header& h, const std::vector<
   comment(out, "source: " + h.source);
   comment(out, "format: " + c.format);
   for (const std::string& n : c.notes) comment(out, n);
+  for (const std::string& w : c.warnings) comment(out, w);
   comment(out, "formula: " + formula(c));
   if (!c.spacegroup.empty()) comment(out, "space group: " + c.spacegroup + ", from the " + c.symmetry);
   if (c.format == "CIF") comment(out, "images merged as duplicates: " + std::to_string(c.merged));

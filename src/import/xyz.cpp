@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "import/isotope.h"
 #include "import/text.h"
 #include "structure/elements.h"
 
@@ -80,12 +81,14 @@ Columns properties(const std::string& list) {
   return c;
 }
 
-std::string element(std::string_view word, const std::string& where) {
+// The element of `ion` from its species word; D and T are hydrogen.
+void set_element(Ion& ion, std::string_view word, const std::string& where) {
   std::string s = lower(word);
   if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
-  int z = atomic_number(s);
-  if (z == 0) throw InputError(where + ": '" + std::string(word) + "' is not an element symbol");
-  return std::string(element_symbol(z));
+  const int z = atomic_number(s);
+  if (z == 0) ion.isotope = hydrogen_isotope(s);
+  if (z == 0 && ion.isotope.empty()) throw InputError(where + ": '" + std::string(word) + "' is not an element symbol");
+  ion.el = std::string(z != 0 ? element_symbol(z) : hydrogen);
 }
 
 std::string line_name(std::size_t i) { return "line " + std::to_string(i + 1); }
@@ -145,7 +148,7 @@ Crystal read_xyz(std::string_view text, int frame) {
     const std::vector<std::string_view> w = split_words(lines[at]);
     if (w.size() < col.width) throw InputError(line_name(at) + ": too few columns for an ion");
     Ion ion;
-    ion.el = element(w[col.species], line_name(at));
+    set_element(ion, w[col.species], line_name(at));
     for (int j = 0; j < 3; ++j) ion.xyz[j] = number_or_error(w[col.pos + j], line_name(at)) / bohr_to_angstrom;
     c.ions.push_back(ion);
   }

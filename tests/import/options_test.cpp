@@ -14,7 +14,7 @@ TEST(ParseOptions, EveryOptionInItsForms) {
   EXPECT_EQ(o.output, "out.coord");
   EXPECT_EQ(o.centre, "Co2");
   EXPECT_EQ(o.charges, (std::map<std::string, double>{{"Ti", 4.0}, {"O", -2.0}}));
-  EXPECT_TRUE(o.oxidation);
+  EXPECT_EQ(o.charge_rule, ChargeRule::oxidation);
   EXPECT_EQ(o.occupancy, OccupancyRule::majority);
   EXPECT_EQ(o.merge_tol, 0.05);
   EXPECT_EQ(o.block, "b2");
@@ -32,6 +32,14 @@ TEST(ParseOptions, CenterAliasStandardInputAndDoubleDash) {
   EXPECT_TRUE(parse_options({"--version"}).version);
 }
 
+TEST(ParseOptions, ChargeRulesAndHydrogenIsotopes) {
+  EXPECT_EQ(parse_options({"a"}).charge_rule, ChargeRule::none);
+  EXPECT_EQ(parse_options({"--charges=guess", "a"}).charge_rule, ChargeRule::guess);
+  EXPECT_EQ(parse_options({"--charges", "formal", "a"}).charge_rule, ChargeRule::formal);
+  EXPECT_EQ(parse_options({"--charge", "D=1", "--charge=T=0.5", "a"}).charges,
+            (std::map<std::string, double>{{"D", 1.0}, {"T", 0.5}}));
+}
+
 TEST(ParseOptions, RefusedCommandLines) {
   const std::vector<std::vector<std::string>> bad = {
       {},                             // no file
@@ -42,7 +50,9 @@ TEST(ParseOptions, RefusedCommandLines) {
       {"--charge", "Ti", "a"},        // no =
       {"--charge", "Qq=1", "a"},      // no element
       {"--charge", "Ti=x", "a"},      // no number
-      {"--charges=formal", "a"},      // only oxidation
+      {"--charges=average", "a"},     // oxidation, guess or formal
+      {"--charges=formal", "--charge", "Ti=4", "a"},  // formal writes no charges
+      {"--charge", "Du=1", "a"},      // D and T only, not any D-word
       {"--occupancy=average", "a"},   // unknown rule
       {"--merge-tol=0", "a"},         // must be positive
       {"--frame=0", "a"},             // from 1

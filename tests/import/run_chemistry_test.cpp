@@ -164,6 +164,8 @@ std::string two_blocks() {
 // A one-ion frame before the ZnO frame.
 std::string second_frame() { return std::string("1\nfirst frame\nNa 0 0 0\n") + zno_extxyz; }
 
+// Most cases hold elements outside kestrin's formal charges and take its
+// neutralising guess (--charges=formal): the shells do not depend on charges.
 class ImportShell : public ::testing::TestWithParam<ShellCase> {};
 
 TEST_P(ImportShell, FirstShellAndIonCountAsPublished) {
@@ -190,35 +192,35 @@ TEST_P(ImportShell, FirstShellAndIonCountAsPublished) {
 INSTANTIATE_TEST_SUITE_P(
     Structures, ImportShell,
     ::testing::Values(
-        ShellCase{"rutile_cif_loop", "rutile.cif", "", {}, 6, "Ti", 4, "O", 1.9486},
-        ShellCase{"rutile_hall_symbol", "rutile_hall.cif", "", {}, 6, "Ti", 4, "O", 1.9486},
-        ShellCase{"zno_cif_loop", "zno_wurtzite.cif", "", {}, 4, "Zn", 3, "O", 1.9743},
-        ShellCase{"zno_oxygen_centre", "zno_wurtzite.cif", "", {"--centre", "O"}, 4, "O", 3, "Zn", 1.9743},
-        ShellCase{"corundum_hm_name_hexagonal", "corundum.cif", "", {}, 30, "Al", 3, "O", 1.855},
-        ShellCase{"corundum_hm_name_rhombohedral", "corundum_rhombohedral.cif", "", {}, 10, "Al", 3, "O", 1.855},
+        ShellCase{"rutile_cif_loop", "rutile.cif", "", {"--charges=formal"}, 6, "Ti", 4, "O", 1.9486},
+        ShellCase{"rutile_hall_symbol", "rutile_hall.cif", "", {"--charges=formal"}, 6, "Ti", 4, "O", 1.9486},
+        ShellCase{"zno_cif_loop", "zno_wurtzite.cif", "", {"--charges=formal"}, 4, "Zn", 3, "O", 1.9743},
+        ShellCase{"zno_oxygen_centre", "zno_wurtzite.cif", "", {"--charges=formal", "--centre", "O"}, 4, "O", 3, "Zn", 1.9743},
+        ShellCase{"corundum_hm_name_hexagonal", "corundum.cif", "", {"--charges=formal"}, 30, "Al", 3, "O", 1.855},
+        ShellCase{"corundum_hm_name_rhombohedral", "corundum_rhombohedral.cif", "", {"--charges=formal"}, 10, "Al", 3, "O", 1.855},
         // The README's example, with the README's options.
         ShellCase{"readme_example", "../../../examples/corundum_al2o3.cif", "", {"--charges=oxidation"}, 30, "Al", 3,
                   "O", 1.855},
-        ShellCase{"co3o4_loop_tetrahedral", "co3o4_loop.cif", "", {"--centre=Co1"}, 56, "Co", 4, "O", 1.928},
-        ShellCase{"co3o4_loop_octahedral", "co3o4_loop.cif", "", {"--centre=Co2"}, 56, "Co", 6, "O", 1.917},
-        ShellCase{"co3o4_name_octahedral", "co3o4_name.cif", "", {"--center", "Co2"}, 56, "Co", 6, "O", 1.917},
-        ShellCase{"co3o4_name_by_index", "co3o4_name.cif", "", {"--centre", "9"}, 56, "Co", 6, "O", 1.917},
-        ShellCase{"yag_yttrium", "yag.cif", "", {}, 160, "Y", 4, "O", 2.303},
-        ShellCase{"yag_table_number_of_one_setting", yag_number_only(), "yag.cif", {}, 160, "Y", 4, "O", 2.303},
-        ShellCase{"yag_octahedral_al", "yag.cif", "", {"--centre=Al1"}, 160, "Al", 6, "O", 1.937},
-        ShellCase{"yag_tetrahedral_al", "yag.cif", "", {"--centre=Al2"}, 160, "Al", 4, "O", 1.761},
+        ShellCase{"co3o4_loop_tetrahedral", "co3o4_loop.cif", "", {"--charges=formal", "--centre=Co1"}, 56, "Co", 4, "O", 1.928},
+        ShellCase{"co3o4_loop_octahedral", "co3o4_loop.cif", "", {"--charges=formal", "--centre=Co2"}, 56, "Co", 6, "O", 1.917},
+        ShellCase{"co3o4_name_octahedral", "co3o4_name.cif", "", {"--charges=formal", "--center", "Co2"}, 56, "Co", 6, "O", 1.917},
+        ShellCase{"co3o4_name_by_index", "co3o4_name.cif", "", {"--charges=formal", "--centre", "9"}, 56, "Co", 6, "O", 1.917},
+        ShellCase{"yag_yttrium", "yag.cif", "", {"--charges=formal"}, 160, "Y", 4, "O", 2.303},
+        ShellCase{"yag_table_number_of_one_setting", yag_number_only(), "yag.cif", {"--charges=formal"}, 160, "Y", 4, "O", 2.303},
+        ShellCase{"yag_octahedral_al", "yag.cif", "", {"--charges=formal", "--centre=Al1"}, 160, "Al", 6, "O", 1.937},
+        ShellCase{"yag_tetrahedral_al", "yag.cif", "", {"--charges=formal", "--centre=Al2"}, 160, "Al", 4, "O", 1.761},
         ShellCase{"partial_occupancy_majority", "ferropericlase.cif", "", {"--occupancy=majority"}, 8, "Mg", 6, "O",
                   2.106},
-        ShellCase{"poscar_vasp5_direct", rutile_vasp5, "POSCAR", {}, 6, "Ti", 4, "O", 1.9486},
-        ShellCase{"poscar_vasp4_species", rutile_vasp4, "POSCAR", {"--species=Ti,O"}, 6, "Ti", 4, "O", 1.9486},
-        ShellCase{"poscar_cartesian_scaled", rutile_cartesian, "rutile.vasp", {}, 6, "Ti", 4, "O", 1.9486},
-        ShellCase{"poscar_three_scales_selective", rutile_selective_three_scales, "POSCAR", {}, 6, "Ti", 4, "O",
+        ShellCase{"poscar_vasp5_direct", rutile_vasp5, "POSCAR", {"--charges=formal"}, 6, "Ti", 4, "O", 1.9486},
+        ShellCase{"poscar_vasp4_species", rutile_vasp4, "POSCAR", {"--charges=formal", "--species=Ti,O"}, 6, "Ti", 4, "O", 1.9486},
+        ShellCase{"poscar_cartesian_scaled", rutile_cartesian, "rutile.vasp", {"--charges=formal"}, 6, "Ti", 4, "O", 1.9486},
+        ShellCase{"poscar_three_scales_selective", rutile_selective_three_scales, "POSCAR", {"--charges=formal"}, 6, "Ti", 4, "O",
                   1.9486},
-        ShellCase{"poscar_volume_scale", rutile_volume, "POSCAR", {}, 6, "Ti", 4, "O", 1.9486},
-        ShellCase{"contcar_velocities", rutile_contcar, "CONTCAR", {"--centre", "O"}, 6, "O", 2, "Ti", 1.9486},
-        ShellCase{"extended_xyz", zno_extxyz, "zno.xyz", {}, 4, "Zn", 3, "O", 1.9743},
-        ShellCase{"extended_xyz_second_frame", second_frame(), "two.xyz", {"--frame=2"}, 4, "Zn", 3, "O", 1.9743},
-        ShellCase{"cif_block_chosen", two_blocks(), "two.cif", {"--block", "c2"}, 30, "Al", 3, "O", 1.855}),
+        ShellCase{"poscar_volume_scale", rutile_volume, "POSCAR", {"--charges=formal"}, 6, "Ti", 4, "O", 1.9486},
+        ShellCase{"contcar_velocities", rutile_contcar, "CONTCAR", {"--charges=formal", "--centre", "O"}, 6, "O", 2, "Ti", 1.9486},
+        ShellCase{"extended_xyz", zno_extxyz, "zno.xyz", {"--charges=formal"}, 4, "Zn", 3, "O", 1.9743},
+        ShellCase{"extended_xyz_second_frame", second_frame(), "two.xyz", {"--charges=formal", "--frame=2"}, 4, "Zn", 3, "O", 1.9743},
+        ShellCase{"cif_block_chosen", two_blocks(), "two.cif", {"--charges=formal", "--block", "c2"}, 30, "Al", 3, "O", 1.855}),
     [](const auto& info) { return info.param.label; });
 
 }  // namespace

@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 2 x 0.000004 is not zero, but the written 0.00000 is.
         ChargeCase{"neutral_as_written", {"--charge", "Ti=0.000004", "--charge", "O=0"},
                    "Hirshfeld charges Ti    0.000", ""},
-        ChargeCase{"none", {}, "a wild guess for the charges is used", ""}),
+        ChargeCase{"common_oxidation_states", {"--charges=guess"}, "Hirshfeld charges Ti    4.000", ""},
+        ChargeCase{"kestrin_formal_and_guess", {"--charges=formal"}, "a wild guess for the charges is used", ""}),
     [](const auto& info) { return info.param.label; });
 
 TEST(ImportOutput, ColumnsKestrinReads) {
@@ -107,12 +108,15 @@ TEST(ImportOutput, ClusterWarnsOfTheBoxImages) {
   EXPECT_NEAR(s.r, 2.3655, shell_room);  // a sqrt(3) / 4
 }
 
-TEST(ImportOutput, WarnsOfIonsCloserThanHalfAnAngstrom) {
+TEST(ImportOutput, WarnsOfIonsFarCloserThanTheirCovalentRadii) {
+  // Na 1.66 + Cl 1.02 = 2.68 Angstrom; 0.3 through the cell face.
   TempDir dir;
   write_file(dir / "c.xyz", "2\nLattice=\"5 0 0 0 5 0 0 0 5\"\nNa 0 0 0\nCl 0 0 4.7\n");
   const Result imp = run_import(dir.path(), {"c.xyz"});
   EXPECT_EQ(imp.status, 0);
-  EXPECT_EQ(imp.err, "kestrin-import: c.xyz: warning: ions 1 (Na) and 2 (Cl) are only 0.3000 Angstrom apart\n");
+  EXPECT_EQ(imp.err,
+            "kestrin-import: c.xyz: warning: ions 1 (Na) and 2 (Cl) are 0.3000 Angstrom apart, less than 0.7 of the "
+            "sum of their covalent radii, 2.6800\n");
 }
 
 TEST(ImportOutput, StandardInputAndReplacingAFile) {
@@ -120,7 +124,7 @@ TEST(ImportOutput, StandardInputAndReplacingAFile) {
   write_file(dir / "out.coord", "old\n");
   Options opt;
   opt.stdin_path = data_path("rutile.cif");
-  const Result imp = run_import(dir.path(), {"-o", "out.coord", "-"}, opt);
+  const Result imp = run_import(dir.path(), {"--charges=oxidation", "-o", "out.coord", "-"}, opt);
   ASSERT_EQ(imp.status, 0) << imp.err;
   const std::string out = read_file(dir / "out.coord");
   EXPECT_NE(out.find("# source: (standard input)\n"), std::string::npos) << out;

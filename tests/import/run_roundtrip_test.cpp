@@ -16,8 +16,8 @@ std::string body(const std::string& file) {
 TEST(ImportRoundTrip, KestrinFileGivesTheSameCellAndIons) {
   TempDir dir;
   for (const char* cif : {"corundum.cif", "yag.cif"}) {
-    ASSERT_EQ(run_import(dir.path(), {"-o", "a.coord", data_path(cif)}).status, 0);
-    const Result again = run_import(dir.path(), {"-o", "b.coord", "a.coord"});
+    ASSERT_EQ(run_import(dir.path(), {"--charges=formal", "-o", "a.coord", data_path(cif)}).status, 0);
+    const Result again = run_import(dir.path(), {"--charges=formal", "-o", "b.coord", "a.coord"});
     ASSERT_EQ(again.status, 0) << again.err;
     const std::string a = read_file(dir / "a.coord"), b = read_file(dir / "b.coord");
     EXPECT_NE(b.find("# format: kestrin\n"), std::string::npos);
@@ -25,7 +25,7 @@ TEST(ImportRoundTrip, KestrinFileGivesTheSameCellAndIons) {
     // Standard input goes the same way.
     Options opt;
     opt.stdin_path = (dir / "a.coord").string();
-    const Result piped = run_import(dir.path(), {"--format=kestrin", "-"}, opt);
+    const Result piped = run_import(dir.path(), {"--charges=formal", "--format=kestrin", "-"}, opt);
     ASSERT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(body(piped.out), body(a));
   }
