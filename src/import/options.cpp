@@ -1,6 +1,8 @@
 #include "import/options.h"
 
 #include "import/isotope.h"
+#include "cli/error.h"
+#include "cli/options.h"
 #include "import/text.h"
 #include "structure/elements.h"
 
@@ -27,7 +29,7 @@ const char* const usage_text =
     "      --block=NAME       the CIF data block to read\n"
     "      --species=EL,...   species of a VASP 4 POSCAR, in order\n"
     "      --frame=N          the frame of an XYZ file, from 1 (default 1)\n"
-    "      --help             show this help and exit\n"
+    "  -h, --help             show this help and exit\n"
     "      --version          show the version and exit\n"
     "\n"
     "Exit status: 0 success, 1 bad input, 2 bad usage.\n";
@@ -40,7 +42,7 @@ Format format_of(const std::string& v) {
   if (f == "poscar" || f == "contcar" || f == "vasp") return Format::poscar;
   if (f == "xyz" || f == "extxyz") return Format::xyz;
   if (f == "kestrin") return Format::kestrin;
-  throw UsageError("--format: unknown format '" + v + "' (cif, poscar, xyz, kestrin)");
+  throw cli::usage_error("--format: unknown format '" + v + "' (cif, poscar, xyz, kestrin)");
 }
 
 std::vector<std::string> comma_list(const std::string& v) {
@@ -59,67 +61,41 @@ void add_charge(Options& o, const std::string& v) {
   const std::size_t eq = v.find('=');
   double q;
   if (eq == std::string::npos || !read_number(std::string_view(v).substr(eq + 1), q)) {
-    throw UsageError("--charge: expected EL=Q, e.g. --charge Ti=2.5, got '" + v + "'");
+    throw cli::usage_error("--charge: expected EL=Q, e.g. --charge Ti=2.5, got '" + v + "'");
   }
   const std::string el = v.substr(0, eq);
-  if (atomic_number(el) == 0 && hydrogen_isotope(el).empty()) throw UsageError("--charge: '" + el + "' is not an element symbol");
+  if (atomic_number(el) == 0 && hydrogen_isotope(el).empty()) throw cli::usage_error("--charge: '" + el + "' is not an element symbol");
   o.charges[el] = q;
 }
 
 }  // namespace
 
 Options parse_options(const std::vector<std::string>& args) {
+  static const cli::OptionSpec specs[] = {
+      {"--output", true, "-o"}, {"--format", true},    {"--centre", true, "--center"}, {"--charge", true},
+      {"--charges", true},      {"--occupancy", true}, {"--merge-tol", true},          {"--block", true},
+      {"--species", true},      {"--frame", true},
+  };
+  const cli::Parsed p = cli::parse(args, specs);
   Options o;
-  bool have_input = false;
-  bool options_end = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (options_end || a == "-" || a.empty() || a[0] != '-') {
-      if (have_input) throw UsageError("more than one input file ('" + o.input + "', '" + a + "')");
-      o.input = a;
-      have_input = true;
-      continue;
-    }
-    if (a == "--") {
-      options_end = true;
-      continue;
-    }
-    std::string name = a, value;
-    bool inline_value = false;
-    if (a.rfind("--", 0) == 0) {
-      const std::size_t eq = a.find('=');
-      if (eq != std::string::npos) {
-        name = a.substr(0, eq);
-        value = a.substr(eq + 1);
-        inline_value = true;
-      }
-    } else if (a.size() > 2 && a.rfind("-o", 0) == 0) {
-      name = "-o";
-      value = a.substr(2);
-      inline_value = true;
-    }
-    if (name == "--help" || name == "--version") {
-      if (inline_value) throw UsageError(name + " takes no value");
-      (name == "--help" ? o.help : o.version) = true;
-      continue;
-    }
-    static const char* const with_value[] = {"-o",      "--output", "--format", "--centre", "--center", "--charge",
-                                             "--charges", "--occupancy", "--merge-tol", "--block", "--species",
-                                             "--frame"};
-    bool known = false;
-    for (const char* w : with_value) known = known || name == w;
-    if (!known) throw UsageError("unknown option '" + a + "'");
-    if (!inline_value) {
-      if (i + 1 >= args.size()) throw UsageError("option '" + name + "' needs a value");
-      value = args[++i];
-    }
-    if (name == "-o" || name == "--output") {
-      if (value.empty()) throw UsageError("--output: empty file name");
+  o.help = p.help;
+  o.version = p.version;
+  if (o.help || o.version) return o;
+  if (p.operands.empty()) throw cli::usage_error("no input file");
+  if (p.operands.size() > 1) {
+    throw cli::usage_error("more than one input file ('" + p.operands[0] + "', '" + p.operands[1] + "')");
+  }
+  o.input = p.operands[0];
+  for (const cli::Parsed::Given& g : p.options) {
+    const std::string& name = g.name;
+    const std::string& value = g.value;
+    if (name == "--output") {
+      if (value.empty()) throw cli::usage_error("--output: empty file name");
       o.output = value;
     } else if (name == "--format") {
       o.format = format_of(value);
-    } else if (name == "--centre" || name == "--center") {
-      if (value.empty()) throw UsageError(name + ": empty value");
+    } else if (name == "--centre") {
+      if (value.empty()) throw cli::usage_error(name + ": empty value");
       o.centre = value;
     } else if (name == "--charge") {
       add_charge(o, value);
@@ -131,7 +107,7 @@ Options parse_options(const std::vector<std::string>& args) {
       } else if (value == "guess") {
         o.charge_rule = ChargeRule::guess;
       } else {
-        throw UsageError("--charges: 'oxidation', 'guess' or 'formal', got '" + value + "'");
+        throw cli::usage_error("--charges: 'oxidation', 'guess' or 'formal', got '" + value + "'");
       }
     } else if (name == "--occupancy") {
       if (value == "majority") {
@@ -139,23 +115,22 @@ Options parse_options(const std::vector<std::string>& args) {
       } else if (value == "strict") {
         o.occupancy = OccupancyRule::strict;
       } else {
-        throw UsageError("--occupancy: 'strict' or 'majority', got '" + value + "'");
+        throw cli::usage_error("--occupancy: 'strict' or 'majority', got '" + value + "'");
       }
     } else if (name == "--merge-tol") {
       if (!read_number(value, o.merge_tol) || !(o.merge_tol > 0)) {
-        throw UsageError("--merge-tol: a positive distance in Angstrom, got '" + value + "'");
+        throw cli::usage_error("--merge-tol: a positive distance in Angstrom, got '" + value + "'");
       }
     } else if (name == "--block") {
       o.block = value;
     } else if (name == "--species") {
       o.species = comma_list(value);
     } else if (name == "--frame") {
-      if (!read_count(value, o.frame) || o.frame < 1) throw UsageError("--frame: a frame number from 1, got '" + value + "'");
+      if (!read_count(value, o.frame) || o.frame < 1) throw cli::usage_error("--frame: a frame number from 1, got '" + value + "'");
     }
   }
-  if (!have_input && !o.help && !o.version) throw UsageError("no input file");
   if (o.charge_rule == ChargeRule::formal && !o.charges.empty()) {
-    throw UsageError("--charges=formal writes no charges and takes no --charge");
+    throw cli::usage_error("--charges=formal writes no charges and takes no --charge");
   }
   return o;
 }

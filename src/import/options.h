@@ -2,18 +2,12 @@
 #pragma once
 
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "import/expand.h"
 
 namespace kestrin::import {
-
-// A fault of the command line (status 2).
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 enum class Format { detect, cif, poscar, xyz, kestrin };
 
@@ -39,7 +33,8 @@ struct Options {
   bool version = false;
 };
 
-// Throws UsageError.
+// Throws a usage error (cli::Error, status 2); none when help or version
+// is asked for.
 Options parse_options(const std::vector<std::string>& args);
 
 extern const char* const usage_text;

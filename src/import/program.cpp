@@ -12,6 +12,7 @@
 #include <iostream>
 #include <string>
 
+#include "cli/error.h"
 #include "import/assign.h"
 #include "import/cif.h"
 #include "import/contacts.h"
@@ -169,7 +170,7 @@ int import_main(int argc, char** argv) {
   Options o;
   try {
     o = parse_options(args);
-  } catch (const UsageError& e) {
+  } catch (const cli::Error& e) {
     std::cerr << program << ": " << e.what() << "\nTry '" << program << " --help' for more information.\n";
     return 2;
   }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/error.h"
+
 namespace kestrin::import {
 namespace {
 
@@ -61,7 +63,7 @@ TEST(ParseOptions, RefusedCommandLines) {
       {"--help=yes"},                 // takes no value
   };
   for (const auto& args : bad) {
-    EXPECT_THROW(parse_options(args), UsageError) << (args.empty() ? "(none)" : args[0]);
+    EXPECT_THROW(parse_options(args), cli::Error) << (args.empty() ? "(none)" : args[0]);
   }
 }
 
