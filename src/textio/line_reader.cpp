@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <vector>
 
 #include "textio/posix_io.h"
 #include "textio/terminate.h"
