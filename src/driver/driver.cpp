@@ -64,19 +64,20 @@ void run_sequence(int argc, char** argv, int64_t budget, SearchResult* search) {
   Structure& s = structure_table;
   Ligands& lig = ligand_table;
   clear_structure(s);
-  record_arguments(argc, argv);
   // Both arguments are taken as 80-character texts, like the lines of the file.
-  const std::string incoor_name = fetch_argument(incoor_arg, line_width);
-  const std::string cutoff_text = fetch_argument(cutoff_arg, line_width);
+  const std::string incoor_name = fetch_argument(argc, argv, incoor_arg, line_width);
+  const std::string cutoff_text = fetch_argument(argc, argv, cutoff_arg, line_width);
   write_record(Dest::console, loc::echo_incoor, "(2a)", {"ligands for incoor file: ", incoor_name});
-  open_structure_file(incoor_name, loc::open_structure);
+  LineReader file;
+  file.open_file(incoor_name, loc::open_structure);
   write_record(Dest::console, loc::echo_cutoff, "(2a)", {"ligands cutoff in bohr: ", cutoff_text});
   const double rcut = settle_cutoff(cutoff_text);
-  read_structure(s, incoor_name);
-  charge_stage(s);
+  const StructureInput in{file, Echo::on};
+  read_structure(s, in, incoor_name);
+  charge_stage(s, in);
   const Geometry g = lattice_geometry(s.cell, rcut);
   write_record(Dest::console, loc::geometry_line, "(a,3i3,9f8.2)", {"ck_n", g.n[0], g.n[1], g.n[2], g.len[0], g.len[1], g.len[2], rcut});
-  report_open_step(s);
+  report_open_step(s, file);
   search_step(s, rcut, g, lig, budget, search);
   indexx(lig.nlig, lig.rr, lig.ind);
   report_body_step(s, lig);
@@ -87,7 +88,6 @@ void run_sequence(int argc, char** argv, int64_t budget, SearchResult* search) {
 int run(int argc, char** argv, int console_fd) { return run(argc, argv, console_fd, search_budget, nullptr); }
 
 int run(int argc, char** argv, int console_fd, int64_t budget, SearchResult* search) {
-  reset_reader();
   reset_writer(console_fd);
   set_sign_zero(true);
   int status = status_ok;
@@ -95,10 +95,9 @@ int run(int argc, char** argv, int console_fd, int64_t budget, SearchResult* sea
     run_sequence(argc, argv, budget, search);
   } catch (const RunEnd& e) {
     status = e.status;
+    if (!e.report.empty()) write_report_lines(e.report);
   }
-  status = finish_output(status);
-  reset_reader();
-  return status;
+  return finish_output(status);
 }
 
 }  // namespace kestrin

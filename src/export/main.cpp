@@ -1,6 +1,7 @@
 // kestrin-export: ligands.dat into the inputs of other codes, with the
 // quantum region split off and a check of the point charges' potential.
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "export/options.h"
 #include "export/qm_split.h"
 #include "export/structure_match.h"
+#include "fileio/whole_file.h"
 #include "structure/load.h"
 
 namespace {
@@ -25,6 +27,8 @@ int fail(const std::string& file, const std::string& what) {
   say(2, "kestrin-export: " + file + ": " + what + "\n");
   return status_input;
 }
+
+int fail(const std::string& file, int err) { return fail(file, std::strerror(err)); }
 
 // The centre's charge as ligands.dat gives it: the charge of any image of ion
 // 1 among the ligands; NaN when none is there.
@@ -49,11 +53,11 @@ int run(const std::vector<std::string>& args) {
     return 0;
   }
 
-  const std::string name = o.input == "-" ? "standard input" : o.input;
-  InputText input;
-  if (const std::string e = input.open(o.input); !e.empty()) return fail(name, e);
+  const std::string name = o.input == stdin_path ? "standard input" : o.input;
+  WholeFile input;
+  if (const int e = input.open_argument(o.input)) return fail(name, e);
   LigandsFile file;
-  if (const std::string e = read_ligands(input.text(), file); !e.empty()) return fail(name, e);
+  if (const std::string e = read_ligands(input.bytes(), file); !e.empty()) return fail(name, e);
 
   ExportSet set;
   set.file = &file;
@@ -105,13 +109,13 @@ int run(const std::vector<std::string>& args) {
   // and renamed once everything has been written.
   PendingFile qm_file, out_file;
   if (o.qm) {
-    if (const std::string e = qm_file.create(o.qm_out); !e.empty()) return fail(o.qm_out, e);
+    if (const int e = qm_file.create(o.qm_out)) return fail(o.qm_out, e);
     qm_file.write(qm_text);
   }
   if (o.to) {
     const bool to_stdout = o.output == "-";
     if (!to_stdout) {
-      if (const std::string e = out_file.create(o.output); !e.empty()) return fail(o.output, e);
+      if (const int e = out_file.create(o.output)) return fail(o.output, e);
     }
     std::string stream_error;
     const Spill spill = [&](std::string& text) {
@@ -127,11 +131,11 @@ int run(const std::vector<std::string>& args) {
     spill(out);
     if (!stream_error.empty()) return fail("standard output", stream_error);
     if (!to_stdout) {
-      if (const std::string e = out_file.commit(); !e.empty()) return fail(o.output, e);
+      if (const int e = out_file.commit()) return fail(o.output, e);
     }
   }
   if (o.qm) {
-    if (const std::string e = qm_file.commit(); !e.empty()) return fail(o.qm_out, e);
+    if (const int e = qm_file.commit()) return fail(o.qm_out, e);
   }
 
   if (o.qm) {

@@ -4,11 +4,10 @@
 
 namespace kestrin::import {
 
-Crystal read_kestrin_file(const std::string& input, const std::string& text) {
+Crystal read_kestrin_file(std::string_view text) {
   StructureFile f;
   LoadError err;
-  const bool ok = input == "-" ? load_structure_text(text, f, err) : load_structure(input, f, err);
-  if (!ok) throw InputError("kestrin stops on this file: " + err.message + " (statement " + std::to_string(err.loc) + ")");
+  if (!load_structure_text(text, f, err)) throw InputError("kestrin stops on this file: " + err.message + " (statement " + std::to_string(err.loc) + ")");
   Crystal c;
   c.format = "kestrin";
   c.cluster = f.cluster;

@@ -2,13 +2,14 @@
 // can be re-centred or re-charged with exactly the ions kestrin would see.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 #include "import/crystal.h"
 
 namespace kestrin::import {
 
-// `input` is the path, or "-" for standard input, whose bytes are `text`.
-Crystal read_kestrin_file(const std::string& input, const std::string& text);
+// Reads the bytes `text` already read from the input, so that a pipe or
+// standard input is read once.
+Crystal read_kestrin_file(std::string_view text);
 
 }  // namespace kestrin::import

@@ -1,18 +1,14 @@
 #include "import/program.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "cli/error.h"
+#include "fileio/whole_file.h"
 #include "import/assign.h"
 #include "import/cif.h"
 #include "import/contacts.h"
@@ -33,31 +29,16 @@ namespace {
 
 constexpr const char* program = "kestrin-import";
 
-std::string shown_name(const std::string& input) { return input == "-" ? "(standard input)" : input; }
+// The input's name in messages.
+std::string shown_name(const std::string& input) { return input == stdin_path ? "standard input" : input; }
+// The input's name in the written file's source line.
+std::string source_name(const std::string& input) { return input == stdin_path ? "(standard input)" : input; }
 
+// The input's bytes, read once: a pipe cannot be read again.
 std::string read_input(const std::string& input) {
-  int fd = 0;
-  if (input != "-") {
-    struct stat st;
-    if (::stat(input.c_str(), &st) != 0) throw InputError(std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) throw InputError("is a directory");
-    fd = ::open(input.c_str(), O_RDONLY);
-    if (fd < 0) throw InputError(std::strerror(errno));
-  }
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      if (fd != 0) ::close(fd);
-      throw InputError(std::strerror(e));
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-  if (fd != 0) ::close(fd);
+  WholeFile file;
+  if (const int e = file.open_argument(input)) throw InputError(e == EISDIR ? "is a directory" : std::strerror(e));
+  std::string text(file.bytes());
   if (text.find_first_not_of(" \t\r\n") == std::string::npos) throw InputError("empty file");
   return text;
 }
@@ -71,40 +52,15 @@ Crystal read_crystal(const Options& o, const std::string& text, Format f) {
     case Format::xyz:
       return read_xyz(text, o.frame);
     case Format::kestrin:
-      return read_kestrin_file(o.input, text);
+      return read_kestrin_file(text);
     default:
       throw InputError("cannot tell the format (CIF, POSCAR, XYZ or kestrin); give it with --format");
   }
 }
 
-// Writes beside the target and renames, so that no half-written file is
-// ever seen under the target's name.
+// No half-written file is ever seen under the target's name.
 void write_output(const std::string& path, const std::string& text) {
-  const std::filesystem::path target(path);
-  std::filesystem::path dir = target.parent_path();
-  if (dir.empty()) dir = ".";
-  std::string leaf = target.filename().string();
-  leaf.insert(leaf.begin(), '.');
-  leaf.append(".XXXXXX");
-  std::string tmpl = (dir / leaf).string();
-  const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) throw InputError(path + ": " + std::strerror(errno));
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && write_whole(fd, text) == 0;
-  int e = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    e = errno;
-  }
-  if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) {
-    ok = false;
-    e = errno;
-  }
-  if (!ok) {
-    ::unlink(tmpl.c_str());
-    throw InputError(path + ": " + std::strerror(e));
-  }
+  if (const int e = replace_file(path, text)) throw InputError(path + ": " + std::strerror(e));
 }
 
 // kestrin knows hydrogen, not its isotopes: say which ions were read as D or T.
@@ -133,7 +89,7 @@ std::string convert(const Options& o, const std::string& name) {
   note_isotopes(c);
 
   Header h;
-  h.source = name;
+  h.source = source_name(o.input);
   std::size_t centre = 0;
   if (!o.centre.empty()) centre = find_centre(c, o.centre);
   h.centre = "ion " + std::to_string(centre + 1) + " of the source, " + c.ions[centre].el;

@@ -26,8 +26,8 @@ void by_rank(const Ligands& lig, F line) {
 
 }  // namespace
 
-void report_open_step(const Structure& s) {
-  open_report(loc::open_report);
+void report_open_step(const Structure& s, const LineReader& structure_file) {
+  open_report(loc::open_report, structure_file);
   write_record(Dest::report, loc::report_header, layout::header,
                {header_lead, "x y z", "q", "radius from ", sym(s.el[1])});
   write_record(Dest::console, loc::console_header, layout::console_header,

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrin {
@@ -25,10 +26,13 @@ struct LoadError {
   std::string message;
 };
 
-// Reads the file `path`. True and `out` filled, or false and `err` filled for
-// every input on which kestrin would stop instead of writing ligands.dat.
+// Reads the structure file's bytes `text` (standard input, say), each once.
+// True and `out` filled, or false and `err` filled for every input on which
+// kestrin would stop instead of writing ligands.dat.
+bool load_structure_text(std::string_view text, StructureFile& out, LoadError& err);
+// The same for the file `path`, read whole first, whatever its name's
+// length; a file that cannot be read gives the open's location number and
+// the message kestrin's open would give.
 bool load_structure(const std::string& path, StructureFile& out, LoadError& err);
-// The same for a structure file's bytes (standard input, say).
-bool load_structure_text(const std::string& text, StructureFile& out, LoadError& err);
 
 }  // namespace kestrin

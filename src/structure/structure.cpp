@@ -30,10 +30,17 @@ const FormalCharge formal_charges[] = {
     {"Er", 3.0},  {"Tm", 3.0},  {"Lu", 3.0},
 };
 
-bool keyword(std::string_view word) { return texts_equal(line_view().substr(0, keyword_width), word); }
+bool keyword(const StructureInput& in, std::string_view word) {
+  return texts_equal(in.lines.line().substr(0, keyword_width), word);
+}
 
-[[noreturn]] void lattice_error(int loc, std::string_view text) {
-  write_record(Dest::console, loc, "(a)", {text});
+// A console line, when the reading writes them.
+void echo(const StructureInput& in, int loc, std::string_view descriptor, std::initializer_list<Item> items) {
+  if (in.echo == Echo::on) write_record(Dest::console, loc, descriptor, items);
+}
+
+[[noreturn]] void lattice_error(const StructureInput& in, int loc, std::string_view text) {
+  echo(in, loc, "(a)", {text});
   // A failed run must not look like a complete one to a calling script.
   orderly_stop(status_failed, loc, text);
 }
@@ -46,36 +53,36 @@ void charge_step(Structure& s, int i) {
 
 // Reads the next line as an ion line into `el` and `xyz`; false when it does
 // not parse as one (`line` then tells an end marker from a line to skip).
-bool read_ion_line(char el[symbol_width], double xyz[3]) {
-  read_line(loc::read_ion, handle_none);
+bool read_ion_line(const StructureInput& in, char el[symbol_width], double xyz[3]) {
+  in.lines.read_line(loc::read_ion, handle_none);
   const Target t[4] = {Target::of_text(el, symbol_width), Target::of_real(&xyz[0]), Target::of_real(&xyz[1]),
                        Target::of_real(&xyz[2])};
   int32_t status = 0;
-  return parse_values(line_view(), 1, line_width, t, loc::parse_ion, handle_status, &status) == Outcome::ok;
+  return parse_values(in.lines.line(), 1, line_width, t, loc::parse_ion, handle_status, &status) == Outcome::ok;
 }
 
-void read_cell(Structure& s) {
+void read_cell(Structure& s, const StructureInput& in) {
   static const int read_loc[3] = {loc::read_vector_a, loc::read_vector_b, loc::read_vector_c};
   static const int parse_loc[3] = {loc::parse_vector_a, loc::parse_vector_b, loc::parse_vector_c};
   double v[3][3] = {};
   for (int i = 0; i < 3; ++i) {
-    Outcome o = read_line(read_loc[i], handle_end_error);
-    if (o == Outcome::end) lattice_error(loc::no_lattice_cell, "Error: no lattice cell found");
-    if (o == Outcome::error) lattice_error(loc::bad_lattice_cell, "Error: reading lattice cell");
+    Outcome o = in.lines.read_line(read_loc[i], handle_end_error);
+    if (o == Outcome::end) lattice_error(in, loc::no_lattice_cell, "Error: no lattice cell found");
+    if (o == Outcome::error) lattice_error(in, loc::bad_lattice_cell, "Error: reading lattice cell");
     const Target t[3] = {Target::of_real(&v[i][0]), Target::of_real(&v[i][1]), Target::of_real(&v[i][2])};
-    parse_values(line_view(), vector_first, line_width, t, parse_loc[i], handle_none);
+    parse_values(in.lines.line(), vector_first, line_width, t, parse_loc[i], handle_none);
   }
-  write_record(Dest::console, loc::cell_title, "(a)", {"cell"});
-  write_record(Dest::console, loc::cell_vectors, "(3f10.3)",
+  echo(in, loc::cell_title, "(a)", {"cell"});
+  echo(in, loc::cell_vectors, "(3f10.3)",
                {v[0][0], v[0][1], v[0][2], v[1][0], v[1][1], v[1][2], v[2][0], v[2][1], v[2][2]});
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) s.cell[j][i] = v[i][j];
   }
   for (;;) {
-    if (read_line(loc::find_coor, handle_end) == Outcome::end) {
-      lattice_error(loc::bad_lattice_cell, "Error: reading lattice cell");
+    if (in.lines.read_line(loc::find_coor, handle_end) == Outcome::end) {
+      lattice_error(in, loc::bad_lattice_cell, "Error: reading lattice cell");
     }
-    if (keyword("$coor")) return;
+    if (keyword(in, "$coor")) return;
   }
 }
 
@@ -100,35 +107,34 @@ double formal_charge(const char el[symbol_width]) {
   return 0.0;
 }
 
-void read_structure(Structure& s, std::string_view incoor_name) {
+void read_structure(Structure& s, const StructureInput& in, std::string_view incoor_name) {
   bool cluster = false;
   for (;;) {
-    if (read_line(loc::find_keyword, handle_end) == Outcome::end) {
-      lattice_error(loc::no_lattice_cell, "Error: no lattice cell found");
+    if (in.lines.read_line(loc::find_keyword, handle_end) == Outcome::end) {
+      lattice_error(in, loc::no_lattice_cell, "Error: no lattice cell found");
     }
-    if (keyword("$coor")) {
+    if (keyword(in, "$coor")) {
       cluster = true;
       break;
     }
-    if (keyword("$cell")) break;
+    if (keyword(in, "$cell")) break;
   }
   s.cluster = cluster;
   if (cluster) {
-    write_record(Dest::console, loc::cluster_warning, "(2a)",
-                 {"Warning, no cell vectors: cluster data are given in ", incoor_name});
+    echo(in, loc::cluster_warning, "(2a)", {"Warning, no cell vectors: cluster data are given in ", incoor_name});
     std::memset(s.cell, 0, sizeof s.cell);
     for (int i = 0; i < 3; ++i) s.cell[i][i] = cluster_edge;
   } else {
-    read_cell(s);
+    read_cell(s, in);
   }
 
-  write_record(Dest::console, loc::atoms_title, "(a)", {"atoms"});
+  echo(in, loc::atoms_title, "(a)", {"atoms"});
   s.qsum = 0.0;
   s.nzero = 0;
   int i = 1;
   while (i <= max_ions) {
-    if (!read_ion_line(s.el[i], s.xyz[i])) {
-      if (line[0] == '$') return;
+    if (!read_ion_line(in, s.el[i], s.xyz[i])) {
+      if (in.lines.line()[0] == '$') return;
       continue;
     }
     charge_step(s, i);
@@ -140,39 +146,41 @@ void read_structure(Structure& s, std::string_view incoor_name) {
   char el[symbol_width];
   double xyz[3];
   for (;;) {
-    if (at_file_end()) return;
-    if (read_ion_line(el, xyz)) {
+    if (in.lines.at_file_end()) return;
+    if (read_ion_line(in, el, xyz)) {
       constexpr std::string_view too_many = "more than 500 ions/unit-cell is not allowed";
-      write_free_line(loc::too_many_ions, too_many);
+      if (in.echo == Echo::on) write_free_line(loc::too_many_ions, too_many);
       orderly_stop(status_failed, loc::too_many_ions, too_many);
     }
-    if (line[0] == '$') return;
+    if (in.lines.line()[0] == '$') return;
   }
 }
 
-void charge_stage(Structure& s) {
+void charge_stage(Structure& s, const StructureInput& in) {
+  const std::string_view line = in.lines.line();  // follows every read
   bool failed = false;
   for (;;) {
-    if (read_line(loc::find_hirshfeld, handle_end) == Outcome::end) {
+    if (in.lines.read_line(loc::find_hirshfeld, handle_end) == Outcome::end) {
       failed = true;
       break;
     }
     const std::string_view title = charge_block::keyword;
-    if (texts_equal(line_view().substr(charge_block::title_first - 1, title.size()), title)) break;
+    if (texts_equal(line.substr(charge_block::title_first - 1, title.size()), title)) break;
   }
   if (!failed) {
     int32_t status = 0;
-    read_line(loc::read_charge_head, handle_status, &status);
+    in.lines.read_line(loc::read_charge_head, handle_status, &status);
     const int32_t nat = s.nat;
     for (int i = 1; i <= nat; ++i) {
       status = 0;
       // A block cut short is a failed read, not a reason to reuse the last line.
-      if (read_line(loc::read_charge, handle_status, &status) != Outcome::ok) {
+      if (in.lines.read_line(loc::read_charge, handle_status, &status) != Outcome::ok) {
         failed = true;
         break;
       }
       const Target t[1] = {Target::of_real(&s.q[i])};
-      if (parse_values(line_view(), charge_block::charge_first, charge_block::charge_last, t, loc::parse_charge, handle_error) ==
+      if (parse_values(line, charge_block::charge_first, charge_block::charge_last, t, loc::parse_charge,
+                       handle_error) ==
           Outcome::error) {
         failed = true;
         break;
@@ -181,15 +189,14 @@ void charge_stage(Structure& s) {
   }
   s.hirshfeld = !failed;
   if (!failed) {
-    write_record(Dest::console, loc::charges_read, "(2a,f9.3)", {"Hirshfeld charges ", sym(s.el[1]), s.q[1]});
+    echo(in, loc::charges_read, "(2a,f9.3)", {"Hirshfeld charges ", sym(s.el[1]), s.q[1]});
     return;
   }
-  write_record(Dest::console, loc::charges_missing, "(9a)",
-               {"ck_E ", line_view().substr(0, charge_echo_width)});
+  echo(in, loc::charges_missing, "(9a)", {"ck_E ", line.substr(0, charge_echo_width)});
   if (s.nzero >= 1) {
     double guess = s.qsum / s.nzero;
-    write_record(Dest::console, loc::charge_guess, "(a)",
-                 {"a wild guess for the charges is used", " please edit ligands.dat file if necessary"});
+    echo(in, loc::charge_guess, "(a)",
+         {"a wild guess for the charges is used", " please edit ligands.dat file if necessary"});
     for (int i = 1; i <= s.nat; ++i) {
       if (s.q[i] == 0.0) s.q[i] = -guess;
     }

@@ -6,6 +6,8 @@
 
 namespace kestrin {
 
+class LineReader;
+
 inline constexpr int max_ions = 500;
 // The Bohr radius in Angstrom, to six decimals; every Angstrom field is
 // printed with this factor, so the last digits depend on it, and every
@@ -38,11 +40,21 @@ double formal_charge(const char el[symbol_width]);
 // An element symbol as the 2-character text that records print.
 inline std::string_view sym(const char el[symbol_width]) { return {el, symbol_width}; }
 
+// Whether a reading writes its console lines: kestrin's run does; the
+// library reader (load.h) does not.
+enum class Echo { on, off };
+
+// Where a reading of the structure file takes its lines from.
+struct StructureInput {
+  LineReader& lines;
+  Echo echo;
+};
+
 // Reads the cell (or takes the cluster box) and the coordinate section,
 // giving each stored ion its formal charge. `incoor_name` is the 80-byte text.
-void read_structure(Structure& s, std::string_view incoor_name);
+void read_structure(Structure& s, const StructureInput& in, std::string_view incoor_name);
 
 // Reads the Hirshfeld block that may follow, or takes the neutralising guess.
-void charge_stage(Structure& s);
+void charge_stage(Structure& s, const StructureInput& in);
 
 }  // namespace kestrin

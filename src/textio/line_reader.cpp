@@ -9,37 +9,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <vector>
 
 #include "textio/posix_io.h"
 #include "textio/terminate.h"
 
 namespace kestrin {
 
-char line[line_width];
-
 namespace {
-
-struct StructureFile {
-  int fd = -1;
-  std::string name;
-  bool past_end = false;
-  uint64_t dev = 0;
-  uint64_t ino = 0;
-  std::size_t pos = 0;
-  std::size_t len = 0;
-  unsigned char buf[io_block_size];
-};
-
-struct Reader {
-  std::vector<std::string> args;
-  StructureFile file;
-};
-
-Reader& state() {
-  static Reader r;
-  return r;
-}
 
 // The outcome of a statement, and what its handling makes of it.
 Outcome settle(Outcome o, int32_t code, std::string_view message, const Place& where, Handling h,
@@ -50,32 +26,9 @@ Outcome settle(Outcome o, int32_t code, std::string_view message, const Place& w
   return o;
 }
 
-Place file_place(int loc) {
-  const StructureFile& f = state().file;
-  return Place{loc, structure_unit, f.name};
-}
-
 // What next_byte gives in place of a byte.
-constexpr int byte_end = -1;     // the file has no byte left
+constexpr int byte_end = -1;     // no byte is left
 constexpr int byte_failed = -2;  // the read failed; the error number is in `err`
-
-// Next byte of the structure file, or byte_end or byte_failed.
-int next_byte(StructureFile& f, int& err) {
-  if (f.pos == f.len) {
-    ssize_t n = read_some(f.fd, f.buf, sizeof f.buf, err);
-    if (n < 0) return byte_failed;
-    f.pos = 0;
-    f.len = static_cast<std::size_t>(n);
-    if (n == 0) return byte_end;
-  }
-  return f.buf[f.pos++];
-}
-
-int peek_byte(StructureFile& f, int& err) {
-  int c = next_byte(f, err);
-  if (c >= 0) --f.pos;
-  return c;
-}
 
 // ---- free-form value lists -------------------------------------------------
 
@@ -253,44 +206,35 @@ void end_item(Span& sp, bool& closed) {
 
 }  // namespace
 
-void reset_reader() {
-  Reader& r = state();
-  r.args.clear();
-  if (r.file.fd >= 0) ::close(r.file.fd);
-  r.file.fd = -1;
-  r.file.name.clear();
-  r.file.past_end = false;
-  r.file.pos = r.file.len = 0;
-  r.file.dev = r.file.ino = 0;
-  std::memset(line, ' ', sizeof line);
-}
-
-void record_arguments(int argc, char** argv) {
-  Reader& r = state();
-  r.args.clear();
-  for (int k = 0; k < argc; ++k) r.args.emplace_back(argv[k] ? argv[k] : "");
-}
-
-std::string fetch_argument(int k, int width) {
+std::string fetch_argument(int argc, char** argv, int k, int width) {
   std::string out(static_cast<std::size_t>(width > 0 ? width : 0), ' ');
-  const Reader& r = state();
-  if (k >= 0 && static_cast<std::size_t>(k) < r.args.size()) {
-    const std::string& a = r.args[static_cast<std::size_t>(k)];
+  if (k >= 0 && k < argc && argv[k]) {
+    const std::string_view a(argv[k]);
     std::memcpy(out.data(), a.data(), a.size() < out.size() ? a.size() : out.size());
   }
   return out;
 }
 
-bool structure_file_id(uint64_t& dev, uint64_t& ino) {
-  const StructureFile& f = state().file;
-  if (f.fd < 0) return false;
-  dev = f.dev;
-  ino = f.ino;
+LineReader::LineReader() { line_.fill(' '); }
+
+LineReader::LineReader(std::string_view bytes, std::string name) : name_(std::move(name)) {
+  line_.fill(' ');
+  data_ = reinterpret_cast<const unsigned char*>(bytes.data());
+  len_ = bytes.size();
+}
+
+LineReader::~LineReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool LineReader::file_id(uint64_t& dev, uint64_t& ino) const {
+  if (fd_ < 0) return false;
+  dev = dev_;
+  ino = ino_;
   return true;
 }
 
-void open_structure_file(std::string_view name80, int loc) {
-  StructureFile& f = state().file;
+void LineReader::open_file(std::string_view name80, int loc) {
   std::string_view trimmed = name80;
   while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
   std::string name(trimmed);
@@ -307,58 +251,78 @@ void open_structure_file(std::string_view name80, int loc) {
     ::close(fd);
     fatal_input_error(where, open_error_message(name, EISDIR));
   }
-  if (f.fd >= 0) ::close(f.fd);
-  f.fd = fd;
-  f.name = std::move(name);
-  f.past_end = false;
-  f.pos = f.len = 0;
-  f.dev = st.st_dev;
-  f.ino = st.st_ino;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+  name_ = std::move(name);
+  past_end_ = false;
+  data_ = buf_.data();
+  pos_ = len_ = 0;
+  dev_ = st.st_dev;
+  ino_ = st.st_ino;
 }
 
-bool at_file_end() {
-  StructureFile& f = state().file;
-  if (f.fd < 0 || f.past_end) return true;
-  int err = 0;
-  return peek_byte(f, err) == byte_end;
-}
-
-Outcome read_line(int loc, Handling h, int32_t* status) {
-  StructureFile& f = state().file;
-  if (f.past_end) {
-    return settle(Outcome::error, code_past_end, "Read past ENDFILE record", file_place(loc), h, status);
+// Next byte, or byte_end or byte_failed. A file refills the buffer; bytes in
+// memory are one block, taken whole.
+int LineReader::next_byte(int& err) {
+  if (pos_ == len_) {
+    if (fd_ < 0) return byte_end;
+    ssize_t n = read_some(fd_, buf_.data(), buf_.size(), err);
+    if (n < 0) return byte_failed;
+    pos_ = 0;
+    len_ = static_cast<std::size_t>(n);
+    if (n == 0) return byte_end;
   }
+  return data_[pos_++];
+}
+
+int LineReader::peek_byte(int& err) {
+  int c = next_byte(err);
+  if (c >= 0) --pos_;
+  return c;
+}
+
+Outcome LineReader::fail(Outcome o, int32_t code, std::string_view message, int loc, Handling h,
+                         int32_t* status) const {
+  return settle(o, code, message, Place{loc, structure_unit, name_}, h, status);
+}
+
+bool LineReader::at_file_end() {
+  if (past_end_) return true;
   int err = 0;
-  int c = next_byte(f, err);
+  return peek_byte(err) == byte_end;
+}
+
+Outcome LineReader::read_line(int loc, Handling h, int32_t* status) {
+  if (past_end_) return fail(Outcome::error, code_past_end, "Read past ENDFILE record", loc, h, status);
+  int err = 0;
+  int c = next_byte(err);
   if (c == byte_end) {
-    f.past_end = true;
-    return settle(Outcome::end, code_end, "End of file", file_place(loc), h, status);
+    past_end_ = true;
+    return fail(Outcome::end, code_end, "End of file", loc, h, status);
   }
   char data[line_width];
   int n = 0;
   for (;;) {
-    if (c == byte_failed) return settle(Outcome::error, err, std::strerror(err), file_place(loc), h, status);
+    if (c == byte_failed) return fail(Outcome::error, err, std::strerror(err), loc, h, status);
     if (c == byte_end || c == '\n') break;
     if (c == '\r') {
-      int d = peek_byte(f, err);
-      if (d == '\n') ++f.pos;
+      int d = peek_byte(err);
+      if (d == '\n') ++pos_;
       break;
     }
     data[n++] = static_cast<char>(c);
     if (n == line_width) {
       // The rest of a long line is skipped; here a CR is an ordinary byte.
       do {
-        c = next_byte(f, err);
+        c = next_byte(err);
       } while (c >= 0 && c != '\n');
-      if (c == byte_failed) {
-        return settle(Outcome::error, err, std::strerror(err), file_place(loc), h, status);
-      }
+      if (c == byte_failed) return fail(Outcome::error, err, std::strerror(err), loc, h, status);
       break;
     }
-    c = next_byte(f, err);
+    c = next_byte(err);
   }
-  std::memcpy(line, data, static_cast<std::size_t>(n));
-  std::memset(line + n, ' ', static_cast<std::size_t>(line_width - n));
+  std::memcpy(line_.data(), data, static_cast<std::size_t>(n));
+  std::memset(line_.data() + n, ' ', static_cast<std::size_t>(line_width - n));
   return Outcome::ok;
 }
 

@@ -1,11 +1,15 @@
 // Text input: command-line arguments, the structure file one line at a time,
-// free-form value lists, and the fatal input error report.
+// and free-form value lists. An outcome a statement does not handle ends the
+// run through fatal_input_error (terminate.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "textio/posix_io.h"
 
 namespace kestrin {
 
@@ -26,8 +30,6 @@ inline constexpr Handling handle_error{false, true, false};
 
 // Status codes of the conditions that are not the system's own error numbers.
 inline constexpr int32_t code_end = -1;
-inline constexpr int32_t code_already_open = 5004;
-inline constexpr int32_t code_read_on_write = 5007;
 inline constexpr int32_t code_past_end = 5008;
 inline constexpr int32_t code_bad_item = 5010;
 
@@ -47,23 +49,57 @@ inline constexpr int line_width = 80;
 // Channel number of the structure file, quoted only by the fatal report.
 inline constexpr int structure_unit = 15;
 
-// The structure file's current line; only read_line writes it.
-extern char line[line_width];
-inline std::string_view line_view() { return {line, line_width}; }
+// The argument `k` of the command line (0: the program) as a text of
+// `width` bytes: cut, or filled with blanks; all blanks when there is none.
+std::string fetch_argument(int argc, char** argv, int k, int width);
 
-// Forgets the recorded arguments, closes the structure file and blanks `line`.
-void reset_reader();
+// The structure file read one line at a time into `line`. The bytes come
+// from a file opened by name (kestrin's run: read through an io_block_size
+// buffer as the lines are asked for) or from memory (the library reader:
+// text, standard input, a file read whole). Each reader holds all its state;
+// dropping it closes its file.
+class LineReader {
+ public:
+  // Nothing to read yet: open_file gives the bytes.
+  LineReader();
+  // Reads `bytes`, which must outlive the reader; `name` is the file the
+  // fatal report names.
+  explicit LineReader(std::string_view bytes, std::string name = {});
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+  ~LineReader();
 
-void record_arguments(int argc, char** argv);
-std::string fetch_argument(int k, int width);
+  // Opens the structure file for reading; `name` is the 80-byte text,
+  // trailing blanks are not part of the file name. Every failure is fatal.
+  void open_file(std::string_view name, int loc);
 
-// Opens the structure file for reading; `name` is the 80-byte text, trailing
-// blanks are not part of the file name. Every failure is fatal.
-void open_structure_file(std::string_view name, int loc);
+  Outcome read_line(int loc, Handling h, int32_t* status = nullptr);
+  // True when no byte is left to read (a look ahead that reads no line).
+  bool at_file_end();
 
-Outcome read_line(int loc, Handling h, int32_t* status = nullptr);
-// True when no byte is left to read (a look ahead that reads no line).
-bool at_file_end();
+  // The current line; only read_line changes it, blank before the first.
+  std::string_view line() const { return {line_.data(), line_.size()}; }
+
+  // Device and inode of the open file, for the same-file check of every
+  // other open; false when no file is open.
+  bool file_id(uint64_t& dev, uint64_t& ino) const;
+
+ private:
+  int next_byte(int& err);
+  int peek_byte(int& err);
+  Outcome fail(Outcome o, int32_t code, std::string_view message, int loc, Handling h, int32_t* status) const;
+
+  int fd_ = -1;  // -1: the bytes in memory, or nothing
+  std::string name_;
+  bool past_end_ = false;
+  uint64_t dev_ = 0;
+  uint64_t ino_ = 0;
+  const unsigned char* data_ = nullptr;  // the bytes not yet taken: buf_ or the text in memory
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+  std::array<char, line_width> line_;
+  std::array<unsigned char, io_block_size> buf_;
+};
 
 // Parses columns first..last (1-based, inclusive) of `text` into `targets`.
 Outcome parse_values(std::string_view text, int first, int last,
@@ -72,9 +108,5 @@ Outcome parse_values(std::string_view text, int first, int last,
 
 bool texts_equal(std::string_view a, std::string_view b);
 int32_t find_char(std::string_view text, char c);
-
-// Device and inode of the open structure file, for the same-file check of
-// every other open; false when none is open.
-bool structure_file_id(uint64_t& dev, uint64_t& ino);
 
 }  // namespace kestrin

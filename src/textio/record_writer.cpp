@@ -173,7 +173,7 @@ void write_free_line(int loc, std::string_view text) {
   deliver(state().console, loc, s);
 }
 
-void open_report(int loc) {
+void open_report(int loc, const LineReader& structure_file) {
   Channel& r = state().report;
   bool read_only = false;
   const int fd = open_report_file(read_only);
@@ -182,7 +182,7 @@ void open_report(int loc) {
   struct stat st{};
   if (::fstat(fd, &st) == 0) {
     uint64_t dev = 0, ino = 0;
-    if (structure_file_id(dev, ino) && dev == st.st_dev && ino == st.st_ino) {
+    if (structure_file.file_id(dev, ino) && dev == st.st_dev && ino == st.st_ino) {
       ::close(fd);
       fatal_input_error(where, "File already opened in another unit");
     }

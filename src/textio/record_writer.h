@@ -10,6 +10,8 @@
 
 namespace kestrin {
 
+class LineReader;
+
 enum class Dest { console, report };
 
 inline constexpr std::string_view report_name = "ligands.dat";
@@ -18,7 +20,7 @@ inline constexpr int report_unit = 66;
 inline constexpr int console_unit = 6;
 
 // Back to the state at program start; the console goes to `console_fd`,
-// or nowhere when it is negative (the library reader of structure files).
+// or nowhere when it is negative.
 void reset_writer(int console_fd = 1);
 
 void write_record(Dest dest, int loc, std::string_view descriptor, std::initializer_list<Item> items);
@@ -29,8 +31,9 @@ void write_record_both(int report_loc, int console_loc, std::string_view descrip
 void write_free_line(int loc, std::string_view text);
 
 // Opens ligands.dat for writing, created when missing; its old content goes
-// only when the first record arrives. Every failure is fatal.
-void open_report(int loc);
+// only when the first record arrives. Every failure is fatal, among them
+// ligands.dat being the file `structure_file` reads.
+void open_report(int loc, const LineReader& structure_file);
 void close_report(int loc);
 // "STOP " and the text on standard error, unbuffered.
 void write_stop_text(std::string_view text);

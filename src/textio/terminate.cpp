@@ -20,14 +20,6 @@ std::string format_fatal_report(const Place& where, std::string_view message) {
   return out;
 }
 
-namespace {
-
-bool reports_held = false;
-
-}  // namespace
-
-void hold_reports(bool on) { reports_held = on; }
-
 void orderly_stop(int status, int loc, std::string_view message) {
   throw RunEnd{status, loc, std::string(message)};
 }
@@ -38,17 +30,19 @@ void stop_with_text(std::string_view text, int status) {
 }
 
 void write_fatal_report(const Place& where, std::string_view message) {
-  std::string report = format_fatal_report(where, message);
+  write_report_lines(format_fatal_report(where, message));
+}
+
+void write_report_lines(std::string_view report) {
   std::size_t cut = report.find('\n') + 1;
-  // Each line goes out on its own as soon as it is formed; a refused write
-  // leaves nowhere to complain to.
-  write_whole(STDERR_FILENO, std::string_view(report).substr(0, cut));
-  write_whole(STDERR_FILENO, std::string_view(report).substr(cut));
+  // Each line goes out with a write of its own; a refused write leaves
+  // nowhere to complain to.
+  write_whole(STDERR_FILENO, report.substr(0, cut));
+  write_whole(STDERR_FILENO, report.substr(cut));
 }
 
 void fatal_input_error(const Place& where, std::string_view message) {
-  if (!reports_held) write_fatal_report(where, message);
-  throw RunEnd{status_fatal, where.loc, std::string(message)};
+  throw RunEnd{status_fatal, where.loc, std::string(message), format_fatal_report(where, message)};
 }
 
 }  // namespace kestrin

@@ -1,5 +1,7 @@
 // The three ways a run ends. Each throws RunEnd, which the driver catches to
-// write out what is buffered and leave with the status.
+// write the fatal report, write out what is buffered and leave with the
+// status; the library reader of structure files catches it instead and
+// keeps only where and why.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@ struct RunEnd {
   int status;
   int loc = 0;            // the statement that ended the run; 0 for a complete run
   std::string message{};  // its console error line or fatal report message
+  std::string report{};   // the fatal input error's two lines for standard error; else empty
 };
 
 // Exit statuses of a run.
@@ -28,14 +31,14 @@ struct Place {
 
 [[noreturn]] void orderly_stop(int status = status_ok, int loc = 0, std::string_view message = {});
 [[noreturn]] void stop_with_text(std::string_view text, int status);
-// Writes the two-line report on standard error at once, then ends the run
-// with status_fatal; while reports are held, only RunEnd carries it.
+// Ends the run with status_fatal and the two-line report, which whoever
+// catches the RunEnd writes before anything else (write_report_lines).
 [[noreturn]] void fatal_input_error(const Place& where, std::string_view message);
-// Held: the library reader of structure files reports through RunEnd alone.
-void hold_reports(bool on);
 
 // Writes the two report lines on standard error without ending the run.
 void write_fatal_report(const Place& where, std::string_view message);
+// Writes a formatted report on standard error, one write for each line.
+void write_report_lines(std::string_view report);
 // The two report lines, exactly as written (each ends in a line feed).
 std::string format_fatal_report(const Place& where, std::string_view message);
 

@@ -167,6 +167,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"negative_merge_tolerance", "", "x", {"--merge-tol=-1"}, 2, "--merge-tol"}),
     [](const auto& info) { return info.param.label; });
 
+// Messages name standard input as kestrin-export's do.
+TEST(ImportErrors, StandardInputIsNamedSo) {
+  TempDir dir;
+  const Result r = run_import(dir.path(), {"-"});  // standard input is /dev/null
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kestrin-import: standard input: empty file\n");
+}
+
 TEST(ImportUsage, NoFileOrTwoFilesIsBadUsage) {
   TempDir dir;
   EXPECT_EQ(run_import(dir.path(), {}).status, 2);

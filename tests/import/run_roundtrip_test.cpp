@@ -52,6 +52,42 @@ TEST(ImportRoundTrip, RecentringCarriesTheChargeBlock) {
   EXPECT_NEAR(s.r, 1.9486, shell_room);
 }
 
+// kestrin-import run by the shell, as `script` with $0 the program and $1 `arg`.
+Result run_import_in_shell(const TempDir& dir, const std::string& script, const std::string& arg = {}) {
+  Options opt;
+  opt.program = "/bin/sh";
+  return run(dir.path(), {"-c", script, KESTRIN_IMPORT_BIN, arg}, opt);
+}
+
+// A pipe can be read only once: the kestrin file's bytes are the ones read
+// for the format check, not a second open of the name.
+TEST(ImportRoundTrip, AKestrinFileFromAPipe) {
+  TempDir dir;
+  ASSERT_EQ(run_import(dir.path(), {"--charges=oxidation", "-o", "a.coord", data_path("corundum.cif")}).status, 0);
+  const std::string a = read_file(dir / "a.coord");
+  for (const std::string input : {"/dev/stdin", "-"}) {
+    SCOPED_TRACE(input);
+    const Result r = run_import_in_shell(dir, "cat a.coord | \"$0\" -o b.coord " + input);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(body(read_file(dir / "b.coord")), body(a));
+  }
+}
+
+// Standard input needs no temporary file, wherever the temporary directory
+// is and however long its name.
+TEST(ImportRoundTrip, StandardInputUnderALongTemporaryDirectory) {
+  TempDir dir;
+  ASSERT_EQ(run_import(dir.path(), {"--charges=oxidation", "-o", "a.coord", data_path("corundum.cif")}).status, 0);
+  const std::filesystem::path tmp = dir / std::string(100, 't');
+  std::filesystem::create_directory(tmp);
+  const Result r = run_import_in_shell(dir, "TMPDIR=\"$1\" exec \"$0\" -o b.coord - < a.coord", tmp.string());
+  EXPECT_EQ(r.signal, 0);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(body(read_file(dir / "b.coord")), body(read_file(dir / "a.coord")));
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
 TEST(ImportRoundTrip, AFileKestrinRefusesIsRefused) {
   TempDir dir;
   write_file(dir / "bad.coord", "$cell\n  1 0 0\n  0 1 0\n");

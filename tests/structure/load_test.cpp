@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "process.h"
@@ -155,7 +157,16 @@ TEST(LoadStructure, MissingFileAndLongPath) {
   const Loaded missing = load((dir / "none.coord").string());
   EXPECT_FALSE(missing.ok);
   EXPECT_EQ(missing.err.loc, 36);
+  std::string want = "File '";
+  want.append((dir / "none.coord").string()).append("' does not exist");
+  EXPECT_EQ(missing.err.message, want);
   EXPECT_EQ(missing.printed, "");
+  const Loaded directory = load(dir.path().string());
+  EXPECT_FALSE(directory.ok);
+  EXPECT_EQ(directory.err.loc, 36);
+  want = "'";
+  want.append(dir.path().string()).append("' is a directory");
+  EXPECT_EQ(directory.err.message, want);
   // A name longer than kestrin's 80 columns still loads.
   const std::string sub(90, 'd');
   std::filesystem::create_directory(dir / sub);
@@ -163,6 +174,26 @@ TEST(LoadStructure, MissingFileAndLongPath) {
   const Loaded l = load((dir / sub / "s.coord").string());
   ASSERT_TRUE(l.ok) << l.err.message;
   EXPECT_EQ(l.s.el, std::vector<std::string>{"Na"});
+}
+
+// Text is read where it lies: no temporary file, so a temporary directory
+// that cannot be used (here a missing one with a long name) does not matter.
+TEST(LoadStructure, TextNeedsNoTemporaryFile) {
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  TempDir dir;
+  ::setenv("TMPDIR", (dir / std::string(100, 't')).c_str(), 1);
+  StructureFile s;
+  LoadError err;
+  const bool ok = load_structure_text("$coor\nNa 0 0 0\nCl 1 0 0\n$end\n", s, err);
+  if (old) {
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  ASSERT_TRUE(ok) << err.message;
+  EXPECT_EQ(s.el, (std::vector<std::string>{"Na", "Cl"}));
+  EXPECT_EQ(dir.names(), std::set<std::string>{});
 }
 
 }  // namespace

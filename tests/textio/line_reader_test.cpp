@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,22 +39,25 @@ std::string pad(std::string s, size_t width = 80) {
   return s;
 }
 
-// Runs `f`, which must end the run through the fatal input error; gives what
-// it wrote on standard error and checks the status it ended with.
+// Runs `f`, which must end the run through the fatal input error; gives the
+// report the run's end carries for standard error, and checks the status and
+// that nothing was written meanwhile (the catcher writes the report).
 template <class F>
-std::string fatal_stderr(F f) {
+std::string fatal_report_of(F f) {
   testing::internal::CaptureStderr();
   int status = -99;
+  std::string report;
   try {
     f();
   } catch (const kestrin::RunEnd& e) {
     status = e.status;
+    report = e.report;
   } catch (...) {
     status = -98;
   }
-  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(status, 2) << "-99: the statement returned; -98: something else was thrown";
-  return err;
+  return report;
 }
 
 std::string span_report(int loc, const std::string& message) {
@@ -72,11 +76,6 @@ struct IonTargets {
   std::string symbol() const { return std::string(el, 2); }
 };
 
-class ReaderTest : public testing::Test {
- protected:
-  void SetUp() override { kestrin::reset_reader(); }
-  void TearDown() override { kestrin::reset_reader(); }
-};
 
 // ---------------------------------------------------------------------------
 // Value lists on the ion-line shape
@@ -89,7 +88,7 @@ struct IonCase {
   int32_t status;
 };
 
-class ValueListTest : public ReaderTest {};
+class ValueListTest : public testing::Test {};
 
 TEST_F(ValueListTest, IonLines) {
   const std::vector<IonCase> cases = {
@@ -438,7 +437,7 @@ TEST_F(ValueListTest, UnhandledOutcomesGiveTheReport) {
     IonTargets t;
     std::string text = pad(c.input);
     std::vector<Target> targets = t.list();
-    std::string err = fatal_stderr([&] { kestrin::parse_values(text, 1, 80, targets, c.loc, c.h); });
+    std::string err = fatal_report_of([&] { kestrin::parse_values(text, 1, 80, targets, c.loc, c.h); });
     EXPECT_EQ(err, span_report(c.loc, c.message));
   }
 }
@@ -448,7 +447,7 @@ TEST_F(ValueListTest, ServedTargetsSurviveAFatalEnd) {
   std::string text = pad("Q 1.5 2.5");
   double v[3] = {keep, keep, keep};
   std::vector<Target> targets = {Target::of_real(&v[0]), Target::of_real(&v[1]), Target::of_real(&v[2])};
-  std::string err = fatal_stderr([&] { kestrin::parse_values(text, 3, 80, targets, 57, kestrin::handle_none); });
+  std::string err = fatal_report_of([&] { kestrin::parse_values(text, 3, 80, targets, 57, kestrin::handle_none); });
   EXPECT_EQ(err, span_report(57, "End of file"));
   EXPECT_EQ(v[0], 1.5);
   EXPECT_EQ(v[1], 2.5);
@@ -460,7 +459,7 @@ TEST_F(ValueListTest, RepeatedRealMeetingTextMessage) {
   char el[2] = {'#', '#'};
   std::vector<Target> targets = {Target::of_real(&x), Target::of_text(el, 2)};
   std::string text = pad("2*1.5 O");
-  std::string err = fatal_stderr([&] { kestrin::parse_values(text, 1, 80, targets, 55, kestrin::handle_none); });
+  std::string err = fatal_report_of([&] { kestrin::parse_values(text, 1, 80, targets, 55, kestrin::handle_none); });
   EXPECT_EQ(err, span_report(55, "Read type REAL where CHARACTER was expected for item 2"));
 }
 
@@ -476,16 +475,15 @@ TEST(FatalReport, Layout) {
 // ---------------------------------------------------------------------------
 // Line reads from real files
 
-class LineReadTest : public ReaderTest {
+class LineReadTest : public testing::Test {
  protected:
   void SetUp() override {
-    ReaderTest::SetUp();
     char tmpl[] = "/tmp/kestrin_lines_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
   }
   void TearDown() override {
-    ReaderTest::TearDown();
+    reader_.reset();
     for (const std::string& f : files_) unlink(f.c_str());
     rmdir(dir_.c_str());
   }
@@ -500,14 +498,17 @@ class LineReadTest : public ReaderTest {
     return path;
   }
 
-  void open_file(const std::string& content) {
-    kestrin::reset_reader();
+  // A fresh reader on a file holding `content`.
+  kestrin::LineReader& open_file(const std::string& content) {
     path_ = make_file(content);
-    kestrin::open_structure_file(pad(path_), 36);
+    reader_ = std::make_unique<kestrin::LineReader>();
+    reader_->open_file(pad(path_), 36);
+    return *reader_;
   }
 
   std::string dir_, path_;
   std::vector<std::string> files_;
+  std::unique_ptr<kestrin::LineReader> reader_;
 };
 
 struct Read {
@@ -556,19 +557,39 @@ TEST_F(LineReadTest, Sequences) {
       {"leading blanks", "  lead\n", {{Outcome::ok, 0, "  lead"}}},
       {"odd bytes", std::string("a\0b\xff\n", 5), {{Outcome::ok, 0, std::string("a\0b\xff", 4)}}},
   };
+  // Each case twice: from a file opened by name and from the same bytes in memory.
   for (const FileCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    open_file(c.content);
-    for (size_t i = 0; i < c.reads.size(); ++i) {
-      SCOPED_TRACE("read " + std::to_string(i + 1));
-      const Read& r = c.reads[i];
-      int32_t status = 0;
-      Outcome got = kestrin::read_line(50, kestrin::handle_status, &status);
-      EXPECT_STREQ(outcome_name(got), outcome_name(r.outcome));
-      EXPECT_EQ(status, r.status);
-      EXPECT_EQ(std::string(kestrin::line_view()), pad(r.line));
+    for (const bool from_file : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (from_file ? ", file" : ", bytes"));
+      kestrin::LineReader bytes(c.content);
+      kestrin::LineReader& in = from_file ? open_file(c.content) : bytes;
+      for (size_t i = 0; i < c.reads.size(); ++i) {
+        SCOPED_TRACE("read " + std::to_string(i + 1));
+        const Read& r = c.reads[i];
+        int32_t status = 0;
+        Outcome got = in.read_line(50, kestrin::handle_status, &status);
+        EXPECT_STREQ(outcome_name(got), outcome_name(r.outcome));
+        EXPECT_EQ(status, r.status);
+        EXPECT_EQ(std::string(in.line()), pad(r.line));
+      }
     }
   }
+}
+
+// A reader reads only its own bytes: two at once do not disturb each other,
+// and a new one starts with a blank line.
+TEST(LineReader, ReadersAreIndependent) {
+  kestrin::LineReader a("a1\na2\n"), b("b1\n");
+  EXPECT_EQ(std::string(a.line()), pad(""));
+  ASSERT_EQ(a.read_line(50, kestrin::handle_none), Outcome::ok);
+  ASSERT_EQ(b.read_line(50, kestrin::handle_none), Outcome::ok);
+  EXPECT_FALSE(a.at_file_end());
+  EXPECT_TRUE(b.at_file_end());
+  ASSERT_EQ(a.read_line(50, kestrin::handle_none), Outcome::ok);
+  EXPECT_EQ(std::string(a.line()), pad("a2"));
+  EXPECT_EQ(std::string(b.line()), pad("b1"));
+  uint64_t dev = 0, ino = 0;
+  EXPECT_FALSE(a.file_id(dev, ino)) << "bytes in memory are no open file";
 }
 
 // Line ends that straddle the refill of the read buffer.
@@ -589,36 +610,36 @@ TEST_F(LineReadTest, LineEndsAcrossBufferRefills) {
         content += data + end;
         want.push_back(data);
       }
-      open_file(content);
+      kestrin::LineReader& in = open_file(content);
       for (size_t i = 0; i < want.size(); ++i) {
-        if (kestrin::read_line(50, kestrin::handle_end) != Outcome::ok) {
+        if (in.read_line(50, kestrin::handle_end) != Outcome::ok) {
           ADD_FAILURE() << "end after " << i << " lines of " << want.size();
           break;
         }
-        if (std::string(kestrin::line_view()) != pad(want[i])) {
-          ADD_FAILURE() << "line " << i + 1 << ": got \"" << kestrin::line_view() << "\", want \"" << want[i]
+        if (std::string(in.line()) != pad(want[i])) {
+          ADD_FAILURE() << "line " << i + 1 << ": got \"" << in.line() << "\", want \"" << want[i]
                         << "\"";
           break;
         }
       }
-      EXPECT_EQ(kestrin::read_line(50, kestrin::handle_end), Outcome::end);
+      EXPECT_EQ(in.read_line(50, kestrin::handle_end), Outcome::end);
     }
   }
 }
 
 TEST_F(LineReadTest, UnhandledEndNamesTheFile) {
-  open_file("only\n");
-  ASSERT_EQ(kestrin::read_line(79, kestrin::handle_none), Outcome::ok);
-  std::string err = fatal_stderr([] { kestrin::read_line(79, kestrin::handle_none); });
+  kestrin::LineReader& in = open_file("only\n");
+  ASSERT_EQ(in.read_line(79, kestrin::handle_none), Outcome::ok);
+  std::string err = fatal_report_of([&] { in.read_line(79, kestrin::handle_none); });
   EXPECT_EQ(err, "At line " + std::to_string(79) + " of file kestrin (unit = 15, file = '" + path_ +
                      "')\nOstrel runtime error: End of file\n");
-  EXPECT_EQ(std::string(kestrin::line_view()), pad("only"));
+  EXPECT_EQ(std::string(in.line()), pad("only"));
 }
 
 TEST_F(LineReadTest, UnhandledReadPastEnd) {
-  open_file("");
-  ASSERT_EQ(kestrin::read_line(50, kestrin::handle_end), Outcome::end);
-  std::string err = fatal_stderr([] { kestrin::read_line(51, kestrin::handle_end); });
+  kestrin::LineReader& in = open_file("");
+  ASSERT_EQ(in.read_line(50, kestrin::handle_end), Outcome::end);
+  std::string err = fatal_report_of([&] { in.read_line(51, kestrin::handle_end); });
   EXPECT_EQ(err, "At line 51 of file kestrin (unit = 15, file = '" + path_ +
                      "')\nOstrel runtime error: Read past ENDFILE record\n");
 }
@@ -626,14 +647,16 @@ TEST_F(LineReadTest, UnhandledReadPastEnd) {
 // The name's trailing blanks are not part of it.
 TEST_F(LineReadTest, NameWithTrailingBlanks) {
   std::string path = make_file("Mg 0 0 0\n");
-  kestrin::open_structure_file(pad(path), 36);
-  ASSERT_EQ(kestrin::read_line(50, kestrin::handle_none), Outcome::ok);
-  EXPECT_EQ(std::string(kestrin::line_view()), pad("Mg 0 0 0"));
+  kestrin::LineReader in;
+  in.open_file(pad(path), 36);
+  ASSERT_EQ(in.read_line(50, kestrin::handle_none), Outcome::ok);
+  EXPECT_EQ(std::string(in.line()), pad("Mg 0 0 0"));
 }
 
 TEST_F(LineReadTest, MissingFileIsFatalAndNotCreated) {
   std::string path = dir_ + "/absent.coord";
-  std::string err = fatal_stderr([&] { kestrin::open_structure_file(pad(path), 36); });
+  kestrin::LineReader in;
+  std::string err = fatal_report_of([&] { in.open_file(pad(path), 36); });
   EXPECT_EQ(err, "At line 36 of file kestrin (unit = 15, file = '')\nOstrel runtime error: File '" + path +
                      "' does not exist\n");
   struct stat st;
@@ -641,26 +664,27 @@ TEST_F(LineReadTest, MissingFileIsFatalAndNotCreated) {
 }
 
 TEST_F(LineReadTest, DirectoryIsFatal) {
-  std::string err = fatal_stderr([&] { kestrin::open_structure_file(pad(dir_), 36); });
+  kestrin::LineReader in;
+  std::string err = fatal_report_of([&] { in.open_file(pad(dir_), 36); });
   EXPECT_EQ(err, "At line 36 of file kestrin (unit = 15, file = '')\nOstrel runtime error: '" + dir_ +
                      "' is a directory\n");
 }
 
 TEST_F(LineReadTest, AllBlankName) {
-  std::string err = fatal_stderr([] { kestrin::open_structure_file(std::string(80, ' '), 36); });
+  kestrin::LineReader in;
+  std::string err = fatal_report_of([&] { in.open_file(std::string(80, ' '), 36); });
   EXPECT_EQ(err, "At line 36 of file kestrin (unit = 15, file = '')\nOstrel runtime error: File '' does not exist\n");
 }
 
 // ---------------------------------------------------------------------------
 // Arguments
 
-TEST_F(ReaderTest, FetchArgument) {
+TEST(Arguments, FetchArgument) {
   std::string long_arg(100, 'a');
   long_arg[79] = 'Z';
   long_arg[80] = 'Q';
   std::string prog = "kestrin", first = "a b.coord", second = "8";
   std::vector<char*> argv = {prog.data(), first.data(), second.data(), long_arg.data(), nullptr};
-  kestrin::record_arguments(4, argv.data());
 
   struct ArgCase {
     int k, width;
@@ -679,19 +703,15 @@ TEST_F(ReaderTest, FetchArgument) {
   };
   for (const ArgCase& c : cases) {
     SCOPED_TRACE("argument " + std::to_string(c.k) + " width " + std::to_string(c.width));
-    EXPECT_EQ(kestrin::fetch_argument(c.k, c.width), c.want);
+    EXPECT_EQ(kestrin::fetch_argument(4, argv.data(), c.k, c.width), c.want);
   }
-
-  kestrin::reset_reader();
-  EXPECT_EQ(kestrin::fetch_argument(1, 80), std::string(80, ' '));
 }
 
-TEST_F(ReaderTest, NoArguments) {
+TEST(Arguments, NoArguments) {
   std::string prog = "kestrin";
   std::vector<char*> argv = {prog.data(), nullptr};
-  kestrin::record_arguments(1, argv.data());
-  EXPECT_EQ(kestrin::fetch_argument(1, 80), std::string(80, ' '));
-  EXPECT_EQ(kestrin::fetch_argument(2, 80), std::string(80, ' '));
+  EXPECT_EQ(kestrin::fetch_argument(1, argv.data(), 1, 80), std::string(80, ' '));
+  EXPECT_EQ(kestrin::fetch_argument(1, argv.data(), 2, 80), std::string(80, ' '));
 }
 
 // ---------------------------------------------------------------------------
