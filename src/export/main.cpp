@@ -156,6 +156,7 @@ int run(const std::vector<std::string>& args) {
     check.charges = split.rest;
     check.qm = split.qm;
     check.qm_given = o.qm.has_value();
+    if (o.qm) check.qm_radius = *o.qm;
     const std::string report = check_report(check);
     if (o.to) {
       say(2, report);
