@@ -51,6 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::size_t k : split.rest) near_rest = std::fmin(near_rest, geometric_distance(f.ligs[k]));
   if (!split.qm.empty() && !split.rest.empty() && !(near_rest - far_qm > shell_tolerance_ang)) std::abort();
 
+  // Whole shells only: the nearest shells within a count never exceed it,
+  // and the shells list ends every line.
+  const std::size_t count = size > 1 ? data[1] : 0;
+  if (nearest_shells(f, count).size() > count) std::abort();
+  const std::string shell_list = shells_report(f, s.q, s.style);
+  if (shell_list.empty() || shell_list.back() != '\n') std::abort();
+
   for (std::size_t k = 0; k < f.ligs.size(); ++k) s.charges.push_back(k);
   for (std::string_view name : format_names) {
     Format fm;

@@ -56,6 +56,8 @@ struct Options {
   int time_limit_seconds = 30;
   std::string program = {};     // the executable; empty: kestrin
   std::string stdin_path = {};  // when set, standard input comes from this file instead of /dev/null
+  bool stdout_closed = false;   // standard output is a pipe whose reader has already gone
+  bool sigpipe_ignored = false; // the program starts with SIGPIPE ignored, as under some shells
 };
 
 // A fresh scratch directory under the system temporary directory, removed
@@ -172,7 +174,13 @@ inline Result run(const fs::path& dir, const std::vector<std::string>& args, con
 
   int out_pipe[2] = {-1, -1};
   int err_pipe[2];
-  if (opt.stdout_path.empty() && ::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
+  int closed_pipe[2] = {-1, -1};
+  if (opt.stdout_closed) {
+    if (::pipe(closed_pipe) != 0) throw std::runtime_error("pipe failed");
+    ::close(closed_pipe[0]);
+  } else if (opt.stdout_path.empty() && ::pipe(out_pipe) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
   if (::pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
 
   pid_t pid = ::fork();
@@ -182,7 +190,9 @@ inline Result run(const fs::path& dir, const std::vector<std::string>& args, con
     if (::chdir(dir.c_str()) != 0) ::_exit(125);
     int in = ::open(opt.stdin_path.empty() ? "/dev/null" : opt.stdin_path.c_str(), O_RDONLY);
     if (in < 0 || ::dup2(in, 0) < 0) ::_exit(125);
-    if (opt.stdout_path.empty()) {
+    if (opt.stdout_closed) {
+      if (::dup2(closed_pipe[1], 1) < 0) ::_exit(125);
+    } else if (opt.stdout_path.empty()) {
       if (::dup2(out_pipe[1], 1) < 0) ::_exit(125);
     } else {
       int o = ::open(opt.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -190,12 +200,13 @@ inline Result run(const fs::path& dir, const std::vector<std::string>& args, con
     }
     if (::dup2(err_pipe[1], 2) < 0) ::_exit(125);
     for (int fd = 3; fd < 1024; ++fd) ::close(fd);
-    ::signal(SIGPIPE, SIG_DFL);
+    ::signal(SIGPIPE, opt.sigpipe_ignored ? SIG_IGN : SIG_DFL);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
 
   if (out_pipe[1] >= 0) ::close(out_pipe[1]);
+  if (closed_pipe[1] >= 0) ::close(closed_pipe[1]);
   ::close(err_pipe[1]);
 
   Result r;

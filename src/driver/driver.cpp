@@ -83,12 +83,8 @@ void run_sequence(int argc, char** argv, int64_t budget, SearchResult* search) {
   report_body_step(s, lig);
 }
 
-}  // namespace
-
-int run(int argc, char** argv, int console_fd) { return run(argc, argv, console_fd, search_budget, nullptr); }
-
-int run(int argc, char** argv, int console_fd, int64_t budget, SearchResult* search) {
-  reset_writer(console_fd);
+int run_all(int argc, char** argv, int console_fd, bool pipe_signal, int64_t budget, SearchResult* search) {
+  reset_writer(console_fd, pipe_signal);
   set_sign_zero(true);
   int status = status_ok;
   try {
@@ -98,6 +94,16 @@ int run(int argc, char** argv, int console_fd, int64_t budget, SearchResult* sea
     if (!e.report.empty()) write_report_lines(e.report);
   }
   return finish_output(status);
+}
+
+}  // namespace
+
+int run(int argc, char** argv, int console_fd, bool pipe_signal) {
+  return run_all(argc, argv, console_fd, pipe_signal, search_budget, nullptr);
+}
+
+int run(int argc, char** argv, int console_fd, int64_t budget, SearchResult* search) {
+  return run_all(argc, argv, console_fd, false, budget, search);
 }
 
 }  // namespace kestrin

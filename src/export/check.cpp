@@ -1,9 +1,11 @@
 #include "export/check.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ewald/ewald.h"
 #include "export/number_text.h"
+#include "structure/units.h"
 
 namespace kestrin {
 
@@ -28,22 +30,24 @@ double potential_at_centre(const LigandsFile& f, const std::vector<double>& q, c
   double v = 0.0;
   for (std::size_t k : which) {
     const auto& b = f.ligs[k].bohr;
-    v += q[k] / std::hypot(b[0], b[1], b[2]);
+    v += q[k] / (bohr_to_angstrom * std::hypot(b[0], b[1], b[2]));
   }
-  return v;
+  return coulomb_volt_angstrom * v;
 }
 
 std::string check_report(const CheckInput& in) {
   const LigandsFile& f = *in.file;
   const std::vector<double>& q = *in.q;
-  double total = 0.0, qabs = 0.0, dip[3] = {0, 0, 0};
+  double total = 0.0, qabs = 0.0, dip[3] = {0, 0, 0}, radius = 0.0;
   for (std::size_t k : in.charges) {
     total += q[k];
     qabs += std::fabs(q[k]);
-    for (int i = 0; i < 3; ++i) dip[i] += q[k] * bohr_to_angstrom * f.ligs[k].bohr[i];
+    const auto& b = f.ligs[k].bohr;
+    for (int i = 0; i < 3; ++i) dip[i] += q[k] * bohr_to_angstrom * b[i];
+    radius = std::max(radius, bohr_to_angstrom * std::hypot(b[0], b[1], b[2]));
   }
   const double p = std::hypot(dip[0], dip[1], dip[2]);
-  const double v = volt_per_hartree * potential_at_centre(f, q, in.charges);
+  const double v = potential_at_centre(f, q, in.charges);
 
   std::string out = "point charges: " + std::to_string(in.charges.size()) + "\n";
   line(out, "total charge", total, "e");
@@ -53,11 +57,12 @@ std::string check_report(const CheckInput& in) {
 
   bool large = false;
   if (in.crystal == Crystal::ewald) {
-    const double m = volt_per_hartree * in.madelung;
+    // Hartree per e at Bohr distances: the same Coulomb sum in V at Angstrom.
+    const double m = coulomb_volt_angstrom * in.madelung / bohr_to_angstrom;
     line(out, "Madelung potential at the centre", m, "V");
     double target = m;
     if (in.qm_given) {
-      const double share = volt_per_hartree * potential_at_centre(f, q, in.qm);
+      const double share = potential_at_centre(f, q, in.qm);
       line(out, "share of the quantum region's ligands", share, "V");
       target = m - share;
       line(out, "Madelung potential less that share", target, "V");
@@ -76,10 +81,30 @@ std::string check_report(const CheckInput& in) {
     out += "note: the cell is not neutral: the Ewald sum includes a uniform neutralising background\n";
   const bool charged = std::fabs(total) > neutral_share * qabs;
   if (charged) out += "warning: the point charges are not neutral\n";
+  // The field inside a uniformly polarised sphere of radius R carrying the
+  // dipole p: p / (4 pi epsilon_0 R^3).
+  const double field = radius > 0.0 ? coulomb_volt_angstrom * p / (radius * radius * radius) : 0.0;
+  const bool polar = field > large_dipole_field;
+  if (polar) {
+    out += "warning: the point charges' dipole moment makes a field of ";
+    put_fixed(out, field, figure_decimals);
+    out += " V/Angstrom inside a sphere of the array's radius, ";
+    put_fixed(out, radius, figure_decimals);
+    out += " Angstrom (above 0.01 V/Angstrom)\n";
+  }
   if (large)
     out += "warning: the point charges' potential differs from the Madelung potential by more than " +
            std::to_string(static_cast<int>(100 * large_difference)) + " %\n";
-  if (charged || large)
+  // With no point charges left, the quantum region took the whole array:
+  // a larger cutoff is then exactly the remedy.
+  const bool swallowed = in.charges.empty();
+  if (swallowed && in.qm_given) {
+    out += "warning: the quantum region swallowed the array: --qm ";
+    put_shortest(out, in.qm_radius);
+    out += " reaches past the array's radius, so no point charges are left; give kestrin a larger cutoff or --qm "
+           "a smaller radius\n";
+  }
+  if ((charged || large || polar) && !swallowed && in.crystal != Crystal::cluster)
     out += "advice: a larger cutoff is not the remedy, since spherical sums of an ionic crystal do not converge "
            "as the radius grows; use a neutral, dipole-free array instead (whole neutral cells or shells, or "
            "charges fitted to the Ewald potential)\n";

@@ -11,10 +11,12 @@ namespace kestrin {
 
 // 1 e Angstrom in Debye.
 inline constexpr double debye_per_e_angstrom = 4.80320471;
-// 1 Hartree per elementary charge in volts.
-inline constexpr double volt_per_hartree = 27.211386245988;
 // A difference from the Madelung potential beyond this share is large.
 inline constexpr double large_difference = 0.05;
+// A dipole whose field inside a uniformly polarised sphere of the array's
+// radius exceeds this, in V/Angstrom, is large: it shifts the levels of a
+// quantum region a few Angstrom across by some hundredths of a volt.
+inline constexpr double large_dipole_field = 0.01;
 
 // What is known of the crystal's own potential at the centre.
 enum class Crystal { unknown, cluster, ewald };
@@ -25,6 +27,7 @@ struct CheckInput {
   std::vector<std::size_t> charges;           // the point charges written
   std::vector<std::size_t> qm;                // the quantum region's ligands
   bool qm_given = false;
+  double qm_radius = 0.0;                     // Angstrom, when qm_given
   Crystal crystal = Crystal::unknown;
   double madelung = 0.0;                      // Hartree per e, when crystal is ewald
   bool background = false;                    // the Ewald sum needed a neutralising background
@@ -34,7 +37,8 @@ struct CheckInput {
 // notes and warnings, each line ended by LF.
 std::string check_report(const CheckInput& in);
 
-// Potential at the centre of the ligands `which`, Hartree per e.
+// Potential at the centre of the ligands `which`, V: distances in Angstrom
+// with kestrin's factor, then Coulomb's constant over each.
 double potential_at_centre(const LigandsFile& f, const std::vector<double>& q, const std::vector<std::size_t>& which);
 
 }  // namespace kestrin

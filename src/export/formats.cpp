@@ -106,6 +106,17 @@ void write_xyz(const ExportSet& s, std::string& out, const Spill& spill) {
   }
 }
 
+// The cards before POTENTIALS: FEFF runs every module with its defaults
+// (paths up to its default RPATH); no line holds the word that opens the
+// atom list, which some readers search for.
+void feff_cards(const ExportSet& s, std::string& out) {
+  out += "TITLE kestrin-export: the shell around ";
+  out += s.file->centre;
+  out += "\nEDGE ";
+  out += s.edge;
+  out += "\nS02 1.0\nCONTROL 1 1 1 1 1 1\nPRINT 0 0 0 0 0 0\n\n";
+}
+
 std::string write_feff(const ExportSet& s, std::string& out, const Spill& spill) {
   const LigandsFile& f = *s.file;
   // Potential 0 is the absorber; then one per symbol among the ligands in
@@ -114,12 +125,21 @@ std::string write_feff(const ExportSet& s, std::string& out, const Spill& spill)
   std::vector<const std::string*> order;
   const int zc = atomic_number(f.centre);
   if (zc == 0) return "the centre's symbol " + f.centre + " is not an element";
-  for (const LigandEntry& e : f.ligs) {
+  for (std::size_t k : s.charges) {
+    const LigandEntry& e = f.ligs[k];
     if (ipot.count(e.el)) continue;
     if (atomic_number(e.el) == 0) return "symbol " + e.el + " is not an element";
     const int n = static_cast<int>(order.size()) + 1;
     order.push_back(&ipot.emplace(e.el, n).first->first);
   }
+  if (order.size() > feff_max_potential) {
+    std::string names;
+    for (const std::string* el : order) names += ' ' + *el;
+    return "FEFF takes unique potentials 0 to " + std::to_string(feff_max_potential) + ", but these " +
+           std::to_string(order.size()) + " elements besides the absorber need 1 to " + std::to_string(order.size()) +
+           ":" + names + "; lower --max-atoms";
+  }
+  feff_cards(s, out);
   out += "POTENTIALS\n*  ipot     Z  tag\n";
   auto pot_line = [&](int n, const std::string& el) {
     put_int(out, n, ipot_width + 1);
@@ -130,7 +150,8 @@ std::string write_feff(const ExportSet& s, std::string& out, const Spill& spill)
   };
   pot_line(0, f.centre);
   for (std::size_t i = 0; i < order.size(); ++i) pot_line(static_cast<int>(i) + 1, *order[i]);
-  out += "\nATOMS\n*  x y z (Angstrom)  ipot  tag  distance\n";
+  // Exactly two comment lines, then the absorber.
+  out += "\nATOMS\n*  x y z (Angstrom)  ipot  tag  distance\n*  the absorber first\n";
   origin(out);
   put_int(out, 0, ipot_width);
   out += "  ";
@@ -138,7 +159,8 @@ std::string write_feff(const ExportSet& s, std::string& out, const Spill& spill)
   out += ' ';
   put_fixed(out, 0.0, dist_decimals, dist_width);
   out += '\n';
-  for (const LigandEntry& e : f.ligs) {
+  for (std::size_t k : s.charges) {
+    const LigandEntry& e = f.ligs[k];
     put_pos(out, e, false);
     put_int(out, ipot[e.el], ipot_width);
     out += "  ";
@@ -196,7 +218,9 @@ std::string write_format(Format f, const ExportSet& s, std::string& out, const S
       out += "$end\n";
       break;
     case Format::gaussian:
+      // A blank line ends the section that the Charge keyword reads.
       charge_lines(s, false, false, "", out, spill);
+      out += '\n';
       break;
     case Format::xtb:
       out += count;
@@ -206,6 +230,13 @@ std::string write_format(Format f, const ExportSet& s, std::string& out, const S
       break;
   }
   return {};
+}
+
+std::string format_notes(Format f, const ExportSet& s) {
+  if (f != Format::nwchem || s.charges.size() <= nwchem_max_bq) return {};
+  const std::string n = std::to_string(s.charges.size());
+  return "warning: " + n + " point charges: NWChem stops past " + std::to_string(nwchem_max_bq) +
+         " bq centres unless the input raises the limit, with `set bq:max_nbq " + n + "` before the bq block\n";
 }
 
 void write_qm_xyz(const ExportSet& s, const std::vector<std::size_t>& atoms, double total_q, std::string& out) {

@@ -22,14 +22,23 @@ bool is_point_charge_format(Format f);
 
 // What is written: the report, the charge of each of its ligands (by index
 // into file.ligs) and of the centre (NaN when unknown), and which ligands
-// are point charges (all of them, or those outside the quantum region).
+// are point charges (all of them, or those outside the quantum region) or,
+// for feff, FEFF's atoms besides the absorber.
 struct ExportSet {
   const LigandsFile* file = nullptr;
   std::vector<double> q;
   double centre_q = 0.0;
   ChargeStyle style;
   std::vector<std::size_t> charges;
+  std::string edge = "K";  // FEFF's absorption edge
 };
+
+// FEFF's default array sizes: at most this many atoms in ATOMS (the
+// absorber included), and unique potentials numbered 0 to this.
+inline constexpr std::size_t feff_max_atoms = 1000;
+inline constexpr std::size_t feff_max_potential = 11;
+// NWChem stops past this many bq centres unless `set bq:max_nbq` raises it.
+inline constexpr std::size_t nwchem_max_bq = 25000;
 
 // Takes the text so far and empties it, so that a large export never sits
 // whole in memory; the text is handed over in pieces of about spill_size.
@@ -41,6 +50,10 @@ inline constexpr std::size_t spill_size = 64 * 1024;
 // what stops the export (a symbol FEFF cannot take, a value no block held),
 // always found before the first byte is written.
 std::string write_format(Format f, const ExportSet& s, std::string& out, const Spill& spill = {});
+
+// Lines for standard error on what the file needs in its program (an NWChem
+// input past its bq limit), each ended by LF; empty when there is nothing.
+std::string format_notes(Format f, const ExportSet& s);
 
 // The quantum region as a plain XYZ file: count, a comment with the total
 // charge, then `symbol x y z` in Angstrom for the centre and each ligand of

@@ -89,7 +89,8 @@ std::string trim(std::string_view el) {
 class Lines {
  public:
   explicit Lines(std::string_view t) : text_(t) {}
-  // The next line without its LF; false at the end of the text.
+  // The next line without its LF, or its CR LF (a copy that passed through
+  // another system); false at the end of the text.
   bool next(std::string_view& line) {
     if (pos_ >= text_.size()) return false;
     const std::size_t e = text_.find('\n', pos_);
@@ -99,6 +100,7 @@ class Lines {
       pos_ = text_.size();
     } else {
       line = text_.substr(pos_, e - pos_);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       pos_ = e + 1;
     }
     ++number_;

@@ -1,5 +1,7 @@
 // kestrin-export: ligands.dat into the inputs of other codes, with the
 // quantum region split off and a check of the point charges' potential.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -30,6 +32,14 @@ int fail(const std::string& file, const std::string& what) {
 
 int fail(const std::string& file, int err) { return fail(file, std::strerror(err)); }
 
+// Whether the input (standard input for stdin_path) and `out` are one file,
+// by device and inode; false when `out` does not exist yet.
+bool same_file(const std::string& input, const std::string& out) {
+  struct stat a {}, b {};
+  const int r = input == stdin_path ? ::fstat(0, &a) : ::stat(input.c_str(), &a);
+  return r == 0 && ::stat(out.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // The centre's charge as ligands.dat gives it: the charge of any image of ion
 // 1 among the ligands; NaN when none is there.
 double centre_charge(const LigandsFile& f, const std::vector<double>& q) {
@@ -56,6 +66,10 @@ int run(const std::vector<std::string>& args) {
   const std::string name = o.input == stdin_path ? "standard input" : o.input;
   WholeFile input;
   if (const int e = input.open_argument(o.input)) return fail(name, e);
+  // Writing over the report being read would lose it when the rename lands.
+  for (const std::string* out : {&o.output, &o.qm_out})
+    if (*out != "-" && !out->empty() && same_file(o.input, *out))
+      return fail(*out, "is the ligands file being read; give another name");
   LigandsFile file;
   if (const std::string e = read_ligands(input.bytes(), file); !e.empty()) return fail(name, e);
 
@@ -97,6 +111,14 @@ int run(const std::vector<std::string>& args) {
     for (std::size_t k = 0; k < file.ligs.size(); ++k) split.rest.push_back(k);
   }
   set.charges = split.rest;
+  set.edge = o.edge;
+  if (o.to == Format::feff && file.ligs.size() + 1 > o.max_atoms) {
+    set.charges = nearest_shells(file, o.max_atoms - 1);
+    say(2, "note: FEFF's ATOMS takes the absorber and the " + std::to_string(set.charges.size()) +
+               " ligands of the nearest whole shells, " + std::to_string(set.charges.size() + 1) + " atoms of at most " +
+               std::to_string(o.max_atoms) + " (--max-atoms); the report holds " + std::to_string(file.ligs.size()) +
+               " ligands\n");
+  }
 
   double qm_total = set.centre_q;
   std::string qm_text;
@@ -128,6 +150,7 @@ int run(const std::vector<std::string>& args) {
     std::string out;
     out.reserve(2 * spill_size);
     if (const std::string e = write_format(*o.to, set, out, spill); !e.empty()) return fail(name, e);
+    say(2, format_notes(*o.to, set));
     spill(out);
     if (!stream_error.empty()) return fail("standard output", stream_error);
     if (!to_stdout) {
@@ -154,18 +177,26 @@ int run(const std::vector<std::string>& args) {
     s += " e\n";
     say(2, s);
   }
+  // Reports go to standard output unless a format does.
+  auto report = [&](const std::string& text) {
+    if (o.to) {
+      say(2, text);
+      return std::string();
+    }
+    return write_all(1, text);
+  };
+  if (o.shells) {
+    if (const std::string e = report(shells_report(file, set.q, set.style)); !e.empty())
+      return fail("standard output", e);
+  }
   if (o.check) {
     check.file = &file;
     check.q = &set.q;
     check.charges = split.rest;
     check.qm = split.qm;
     check.qm_given = o.qm.has_value();
-    const std::string report = check_report(check);
-    if (o.to) {
-      say(2, report);
-    } else if (const std::string e = write_all(1, report); !e.empty()) {
-      return fail("standard output", e);
-    }
+    if (o.qm) check.qm_radius = *o.qm;
+    if (const std::string e = report(check_report(check)); !e.empty()) return fail("standard output", e);
   }
   return 0;
 }

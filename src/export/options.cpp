@@ -12,11 +12,25 @@ bool positive_number(const std::string& s, double& v) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(v) && v >= 0.0;
 }
 
+// The edges FEFF's EDGE card names: K, then the L and M subshells.
+constexpr std::string_view feff_edges[] = {"K", "L1", "L2", "L3", "M1", "M2", "M3", "M4", "M5"};
+
+bool is_feff_edge(const std::string& s) {
+  for (std::string_view e : feff_edges)
+    if (s == e) return true;
+  return false;
+}
+
+bool whole_number(const std::string& s, std::size_t& v) {
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && v > 0;
+}
+
 }  // namespace
 
 std::string parse_options(const std::vector<std::string>& args, ExportOptions& o) {
   o = {};
-  bool input_given = false, options_done = false;
+  bool input_given = false, options_done = false, feff_option = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (options_done || a == "-" || a.empty() || a[0] != '-') {
@@ -54,8 +68,10 @@ std::string parse_options(const std::vector<std::string>& args, ExportOptions& o
       err = flag(o.version);
     } else if (name == "--check") {
       err = flag(o.check);
+    } else if (name == "--shells") {
+      err = flag(o.shells);
     } else if (name == "--to" || name == "--output" || name == "-o" || name == "--qm" || name == "--qm-out" ||
-               name == "--structure") {
+               name == "--structure" || name == "--edge" || name == "--max-atoms") {
       if (!take()) return name + " needs a value";
       if (name == "--to") {
         Format f;
@@ -69,6 +85,13 @@ std::string parse_options(const std::vector<std::string>& args, ExportOptions& o
         o.qm = r;
       } else if (name == "--qm-out") {
         o.qm_out = value;
+      } else if (name == "--edge") {
+        if (!is_feff_edge(value)) return "--edge needs K, L1, L2, L3 or M1 to M5, not " + value;
+        o.edge = value;
+        feff_option = true;
+      } else if (name == "--max-atoms") {
+        if (!whole_number(value, o.max_atoms)) return "--max-atoms needs a whole number of at least 1, not " + value;
+        feff_option = true;
       } else {
         o.structure = value;
       }
@@ -78,7 +101,8 @@ std::string parse_options(const std::vector<std::string>& args, ExportOptions& o
     if (!err.empty()) return err;
   }
   if (o.help || o.version) return {};
-  if (!o.to && !o.check) return "nothing to do: give --to FORMAT or --check (see --help)";
+  if (!o.to && !o.check && !o.shells) return "nothing to do: give --to FORMAT, --check or --shells (see --help)";
+  if (feff_option && o.to != Format::feff) return "--edge and --max-atoms go only with --to feff";
   if (o.qm && o.qm_out.empty()) return "--qm needs --qm-out FILE for the quantum region";
   if (!o.qm && !o.qm_out.empty()) return "--qm-out needs --qm RADIUS";
   if (o.qm && o.to && !is_point_charge_format(*o.to)) return "--qm does not go with --to " + std::string(format_names[static_cast<int>(*o.to)]);
@@ -93,7 +117,8 @@ std::string usage_text() {
     names += n;
   }
   return "usage: kestrin-export [--to FORMAT] [-o FILE] [--qm RADIUS --qm-out FILE] [--check]\n"
-         "                      [--structure FILE] [LIGANDS_FILE]\n"
+         "                      [--shells] [--structure FILE] [--edge EDGE] [--max-atoms N]\n"
+         "                      [LIGANDS_FILE]\n"
          "\n"
          "Writes the point charges and atoms of a ligands.dat written by kestrin\n"
          "(default ./ligands.dat, - for standard input) in the layout of another code.\n"
@@ -105,8 +130,13 @@ std::string usage_text() {
          "  --qm-out FILE      the quantum region as an XYZ file\n"
          "  --check            report how well the point charges reproduce the crystal's\n"
          "                     potential at the centre (on standard error when a format is written)\n"
+         "  --shells           list the shells (distance, elements, cumulative count and\n"
+         "                     charge), grouped as --qm groups them, to choose a radius\n"
          "  --structure FILE   the structure file kestrin read: every charge comes from it,\n"
          "                     and --check compares with its Ewald (Madelung) potential\n"
+         "  --edge EDGE        FEFF's absorption edge: K (default), L1, L2, L3, M1 to M5\n"
+         "  --max-atoms N      FEFF's ATOMS at most N atoms, absorber included, cut at whole\n"
+         "                     shells (default 1000, FEFF's own limit)\n"
          "  --help, --version\n"
          "\n"
          "Exit status: 0 done, 1 bad input, 2 bad usage.\n";

@@ -16,7 +16,10 @@ struct ExportOptions {
   std::optional<double> qm;           // radius of the quantum region, Angstrom
   std::string qm_out;
   bool check = false;
+  bool shells = false;                // print the shells of the report
   std::string structure;              // empty: charges from ligands.dat
+  std::string edge = "K";             // FEFF's absorption edge
+  std::size_t max_atoms = 1000;       // FEFF's ATOMS at most, the absorber included (its default size)
   bool help = false, version = false;
 };
 

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "export/ligands_file.h"
+#include "export/number_text.h"
 
 namespace kestrin {
 
@@ -28,5 +30,20 @@ QmSplit split_qm(const LigandsFile& f, double r_ang);
 
 // Geometric distance of a ligand from the centre, Angstrom.
 double geometric_distance(const LigandEntry& e);
+
+// The ligands in shells, nearest shell first, each shell's ligands by
+// distance (kestrin's order among equals): a shell is a run of geometric
+// distances each within shell_tolerance_ang of the next.
+std::vector<std::vector<std::size_t>> shells(const LigandsFile& f);
+
+// The whole shells nearest the centre that hold at most `count` ligands
+// together, in kestrin's order.
+std::vector<std::size_t> nearest_shells(const LigandsFile& f, std::size_t count);
+
+// One line per shell: its number, the distance of its nearest ligand in
+// Angstrom, its elements with their counts (in order of first appearance),
+// its count, and the ligands and their charge summed from the centre out
+// (the centre's own charge not included).
+std::string shells_report(const LigandsFile& f, const std::vector<double>& q, const ChargeStyle& style);
 
 }  // namespace kestrin

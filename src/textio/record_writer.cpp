@@ -25,6 +25,7 @@ struct Channel {
   bool cut_pending = false;
   bool read_only = false;
   bool failed = false;  // a write was refused; its bytes are gone
+  bool lost = false;    // the refusal was a closed pipe (EPIPE): reported at the end
   int last_loc = 0;     // the statement a late write failure is charged to
   std::string buf;
 };
@@ -33,6 +34,8 @@ struct Writer {
   Channel console;
   Channel report;
   std::string scratch;
+  bool pipe_signal = false;  // a lost pipe ends the run by SIGPIPE, raised by the caller
+  bool stderr_lost = false;  // standard error's reader went away
 };
 
 Writer& state() {
@@ -41,10 +44,15 @@ Writer& state() {
 }
 
 // Writes out the channel's buffer; returns 0 or the system's error number.
+// The console's closed pipe returns 0: the run goes on without it.
 int drain(Channel& c) {
   int err = c.failed ? 0 : write_whole(c.fd, c.buf);
   if (err) c.failed = true;
   c.buf.clear();
+  if (err == EPIPE && &c == &state().console) {
+    c.lost = true;
+    return 0;
+  }
   return err;
 }
 
@@ -135,9 +143,11 @@ int open_report_file(bool& read_only) {
 
 }  // namespace
 
-void reset_writer(int console_fd) {
+void reset_writer(int console_fd, bool pipe_signal) {
   Writer& w = state();
   if (w.report.fd >= 0) ::close(w.report.fd);
+  w.pipe_signal = pipe_signal;
+  w.stderr_lost = false;
   w.console = Channel{};
   w.console.fd = console_fd;
   w.console.unit = console_unit;
@@ -212,7 +222,18 @@ void write_stop_text(std::string_view text) {
   std::string s = "STOP ";
   s.append(text);
   s += '\n';
-  write_whole(STDERR_FILENO, s);  // nowhere left to complain if this fails
+  write_error_stream(s);
+}
+
+void write_error_stream(std::string_view bytes) {
+  // Nowhere left to complain if this fails; a closed pipe still ends the run
+  // by its signal where it would have.
+  if (write_whole(STDERR_FILENO, bytes) == EPIPE) state().stderr_lost = true;
+}
+
+bool pipe_lost() {
+  const Writer& w = state();
+  return w.console.lost || w.stderr_lost;
 }
 
 int finish_output(int status) {
@@ -221,11 +242,16 @@ int finish_output(int status) {
     write_fatal_report(place_of(w.console, w.console.last_loc), std::strerror(err));
     status = status_fatal;
   }
+  const bool lost = w.console.lost;
   if (w.report.fd >= 0) {
     if (int err = drain_and_close(w.report)) {
       write_fatal_report(place_of(w.report, w.report.last_loc), std::strerror(err));
       status = status_fatal;
     }
+  }
+  if (lost) {
+    if (!w.pipe_signal) write_fatal_report(place_of(w.console, w.console.last_loc), std::strerror(EPIPE));
+    status = status_fatal;
   }
   return status;
 }

@@ -20,8 +20,11 @@ inline constexpr int report_unit = 66;
 inline constexpr int console_unit = 6;
 
 // Back to the state at program start; the console goes to `console_fd`,
-// or nowhere when it is negative.
-void reset_writer(int console_fd = 1);
+// or nowhere when it is negative. `pipe_signal`: a write to a closed pipe
+// would have killed the process (SIGPIPE at its default), so a lost console
+// ends the run silently and the program entry raises that signal (see
+// finish_output).
+void reset_writer(int console_fd = 1, bool pipe_signal = false);
 
 void write_record(Dest dest, int loc, std::string_view descriptor, std::initializer_list<Item> items);
 // The same record to the report and then to the console, rendered once.
@@ -37,8 +40,17 @@ void open_report(int loc, const LineReader& structure_file);
 void close_report(int loc);
 // "STOP " and the text on standard error, unbuffered.
 void write_stop_text(std::string_view text);
+// Bytes for standard error, unbuffered; a refusal is only remembered.
+void write_error_stream(std::string_view bytes);
 // Writes out both buffers and closes the report. Returns 2 when a write was
 // refused (the fatal report is then on standard error), else `status`.
+// A console whose reader went away (a closed pipe) is not such a refusal
+// at once: it takes no more lines and the run goes on, so that ligands.dat
+// is complete; only here does the run end as that pipe would have ended it,
+// with the fatal report on the console write, or, with `pipe_signal`,
+// silently with status 2 for the program entry to raise SIGPIPE.
 int finish_output(int status);
+// Whether a closed pipe refused the console or standard error this run.
+bool pipe_lost();
 
 }  // namespace kestrin

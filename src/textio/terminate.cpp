@@ -1,8 +1,5 @@
 #include "textio/terminate.h"
 
-#include <unistd.h>
-
-#include "textio/posix_io.h"
 #include "textio/record_writer.h"
 
 namespace kestrin {
@@ -35,10 +32,10 @@ void write_fatal_report(const Place& where, std::string_view message) {
 
 void write_report_lines(std::string_view report) {
   std::size_t cut = report.find('\n') + 1;
-  // Each line goes out with a write of its own; a refused write leaves
-  // nowhere to complain to.
-  write_whole(STDERR_FILENO, report.substr(0, cut));
-  write_whole(STDERR_FILENO, report.substr(cut));
+  // Each line goes out on its own as soon as it is formed; a refused write
+  // leaves nowhere to complain to.
+  write_error_stream(report.substr(0, cut));
+  write_error_stream(report.substr(cut));
 }
 
 void fatal_input_error(const Place& where, std::string_view message) {

@@ -1,4 +1,4 @@
-// kestrin --help and --version, each as the only argument; with anything
+// kestrin -h, --help and --version, each as the only argument; with anything
 // beside it, or written as ./--help, the name is a structure file as before.
 #include <gtest/gtest.h>
 
@@ -26,6 +26,10 @@ TEST(HelpVersion, AloneTheyPrintAndLeaveNoReport) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: kestrin STRUCTURE_FILE [CUTOFF_BOHR]\n", 0), 0u) << help.out;
   EXPECT_EQ(help.err, "");
+  const Result h = run(dir.path(), {"-h"});
+  EXPECT_EQ(h.status, 0);
+  EXPECT_EQ(h.out, help.out);
+  EXPECT_EQ(h.err, "");
   const Result version = run(dir.path(), {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "kestrin 1.0\n");
@@ -35,7 +39,9 @@ TEST(HelpVersion, AloneTheyPrintAndLeaveNoReport) {
 TEST(HelpVersion, WithACutoffOrAPathTheNameIsAStructureFile) {
   TempDir dir;
   write_file(dir / "--help", mgo);
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help", "5"}, {"./--help"}}) {
+  write_file(dir / "-h", mgo);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help", "5"}, {"./--help"}, {"-h", "5"}, {"./-h"}}) {
     std::filesystem::remove(dir / "ligands.dat");
     const Result r = run(dir.path(), args);
     EXPECT_EQ(r.status, 0) << r.err;

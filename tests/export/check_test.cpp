@@ -10,11 +10,14 @@
 namespace kestrin {
 namespace {
 
-// Two ligands: +1 at (2, 0, 0) Bohr and -1 at (0, 0, -4) Bohr. By hand:
-// dipole (1.058354, 0, 2.116708) e Angstrom, |p| = 0.529177 sqrt(20) =
-// 2.366551 e Angstrom = 11.367031 Debye; potential 27.211386245988 (1/2 -
-// 1/4) = 6.802847 V; against a Madelung potential of 0.3 Hartree/e =
-// 8.163416 V the difference is -1.360569 V, -1/6 of it.
+// Two ligands: +1 at (2, 0, 0) Bohr and -1 at (0, 0, -4) Bohr. By hand,
+// with a = 0.529177 Angstrom per Bohr and K = 14.3996454784 V Angstrom per e
+// (CODATA 2018): dipole (1.058354, 0, 2.116708) e Angstrom, |p| = a sqrt(20)
+// = 2.366551 e Angstrom = 11.367031 Debye; potential K (1/(2a) - 1/(4a)) =
+// 6.802849 V; against a Madelung potential of 0.3 Hartree/e (0.3 K / a =
+// 8.163419 V) the difference is -1.360570 V, -1/6 of it. The array's radius
+// is 4a = 2.116708 Angstrom, so the dipole's field K |p| / (4a)^3 is
+// 3.593229 V/Angstrom.
 LigandsFile two_ligands() {
   LigandsFile f;
   f.centre = "Mg";
@@ -37,17 +40,20 @@ TEST(Check, FiguresAgainstTheMadelungPotential) {
             "total charge: 0.000000 e\n"
             "dipole moment: 2.366551 e Angstrom\n"
             "dipole moment in Debye: 11.367031 Debye\n"
-            "potential at the centre from the point charges: 6.802847 V\n"
-            "Madelung potential at the centre: 8.163416 V\n"
-            "difference: -1.360569 V\n"
+            "potential at the centre from the point charges: 6.802849 V\n"
+            "Madelung potential at the centre: 8.163419 V\n"
+            "difference: -1.360570 V\n"
             "relative difference: -16.6667 %\n"
+            "warning: the point charges' dipole moment makes a field of 3.593229 V/Angstrom inside a sphere of the "
+            "array's radius, 2.116708 Angstrom (above 0.01 V/Angstrom)\n"
             "warning: the point charges' potential differs from the Madelung potential by more than 5 %\n"
             "advice: a larger cutoff is not the remedy, since spherical sums of an ionic crystal do not converge "
             "as the radius grows; use a neutral, dipole-free array instead (whole neutral cells or shells, or "
             "charges fitted to the Ewald potential)\n");
 
   // The +1 ligand in the quantum region: the point charge -1 alone gives
-  // -6.802847 V against 8.163416 - 13.605693 = -5.442277 V.
+  // -6.802849 V against 8.163419 - 13.605699 = -5.442279 V; its dipole
+  // 4a e Angstrom at radius 4a makes K / (4a)^2 = 3.213882 V/Angstrom.
   in.charges = {1};
   in.qm = {0};
   in.qm_given = true;
@@ -57,14 +63,16 @@ TEST(Check, FiguresAgainstTheMadelungPotential) {
             "total charge: -1.000000 e\n"
             "dipole moment: 2.116708 e Angstrom\n"
             "dipole moment in Debye: 10.166982 Debye\n"
-            "potential at the centre from the point charges: -6.802847 V\n"
-            "Madelung potential at the centre: 8.163416 V\n"
-            "share of the quantum region's ligands: 13.605693 V\n"
-            "Madelung potential less that share: -5.442277 V\n"
-            "difference: -1.360569 V\n"
+            "potential at the centre from the point charges: -6.802849 V\n"
+            "Madelung potential at the centre: 8.163419 V\n"
+            "share of the quantum region's ligands: 13.605699 V\n"
+            "Madelung potential less that share: -5.442279 V\n"
+            "difference: -1.360570 V\n"
             "relative difference: -25.0000 %\n"
             "note: the cell is not neutral: the Ewald sum includes a uniform neutralising background\n"
             "warning: the point charges are not neutral\n"
+            "warning: the point charges' dipole moment makes a field of 3.213882 V/Angstrom inside a sphere of the "
+            "array's radius, 2.116708 Angstrom (above 0.01 V/Angstrom)\n"
             "warning: the point charges' potential differs from the Madelung potential by more than 5 %\n"
             "advice: a larger cutoff is not the remedy, since spherical sums of an ionic crystal do not converge "
             "as the radius grows; use a neutral, dipole-free array instead (whole neutral cells or shells, or "
@@ -78,9 +86,65 @@ TEST(Check, FiguresAgainstTheMadelungPotential) {
   in.background = false;
   const std::string zero = check_report(in);
   EXPECT_EQ(zero.find("relative difference"), std::string::npos);
-  EXPECT_NE(zero.find("difference: 6.802847 V\n"), std::string::npos);
+  EXPECT_NE(zero.find("difference: 6.802849 V\n"), std::string::npos);
   in.crystal = Crystal::cluster;
-  EXPECT_NE(check_report(in).find("note: no Ewald sum: the structure is a cluster (no $cell)\n"), std::string::npos);
+  const std::string cluster = check_report(in);
+  EXPECT_NE(cluster.find("note: no Ewald sum: the structure is a cluster (no $cell)\n"), std::string::npos);
+  // A cluster is no spherical sum of a crystal: no advice about cutoffs.
+  EXPECT_NE(cluster.find("warning: the point charges' dipole moment"), std::string::npos);
+  EXPECT_EQ(cluster.find("advice:"), std::string::npos);
+}
+
+// The potential of one charge of +1 e at 1 Bohr: K / a with K = 14.3996454784
+// V Angstrom per e (CODATA 2018: 27.211386245988 eV x 0.529177210903
+// Angstrom) and a = 0.529177 Angstrom, kestrin's factor: 27.211397091 V,
+// 4.0e-7 above the Hartree in volts that a Bohr of 0.529177 Angstrom
+// exactly would give.
+TEST(Check, PotentialUsesCodata2018AndKestrinsFactor) {
+  LigandsFile f;
+  f.centre = "Na";
+  f.ligs.push_back({.el = "Cl", .bohr = {0, 1, 0}});
+  const std::vector<double> q = {1};
+  EXPECT_NEAR(potential_at_centre(f, q, {0}), 14.3996454784 / 0.529177, 1e-9);
+}
+
+// A quantum region that takes every ligand leaves no array: the report says
+// so instead of advising against a larger cutoff, which is then the remedy.
+TEST(Check, QuantumRegionThatSwallowsTheArray) {
+  const LigandsFile f = two_ligands();
+  const std::vector<double> q = {1, -1};
+  CheckInput in;
+  in.file = &f;
+  in.q = &q;
+  in.qm = {0, 1};
+  in.qm_given = true;
+  in.qm_radius = 2.5;
+  in.crystal = Crystal::ewald;
+  in.madelung = 0.3;
+  const std::string r = check_report(in);
+  EXPECT_NE(r.find("point charges: 0\n"), std::string::npos) << r;
+  EXPECT_NE(r.find("warning: the quantum region swallowed the array: --qm 2.5 reaches past the array's radius, "
+                   "so no point charges are left; give kestrin a larger cutoff or --qm a smaller radius\n"),
+            std::string::npos)
+      << r;
+  EXPECT_EQ(r.find("advice:"), std::string::npos) << r;
+}
+
+// A dipole below the threshold gives no warning: -1 at x = 20 and at
+// x = -20.02 Bohr, p = 0.02a, R = 20.02a, field K 0.02a / (20.02a)^3 =
+// 0.000128 V/Angstrom.
+TEST(Check, SmallDipoleGivesNoWarning) {
+  LigandsFile f;
+  f.centre = "Na";
+  f.ligs.push_back({.el = "Cl", .bohr = {20, 0, 0}});
+  f.ligs.push_back({.el = "Na", .bohr = {-20.02, 0, 0}});
+  const std::vector<double> q = {-1, -1};
+  CheckInput in;
+  in.file = &f;
+  in.q = &q;
+  in.charges = {0, 1};
+  const std::string r = check_report(in);
+  EXPECT_EQ(r.find("dipole moment makes"), std::string::npos) << r;
 }
 
 double figure(const std::string& report, const std::string& name) {
@@ -119,7 +183,8 @@ TEST(Check, PointChargePotentialOfRockSaltAgainstADirectSum) {
     std::string report = "\n";
     report += r.out;
     EXPECT_EQ(figure(report, "point charges"), count) << rcut;
-    EXPECT_NEAR(figure(report, "potential at the centre from the point charges"), 27.211386245988 * v, 2e-6) << rcut;
+    EXPECT_NEAR(figure(report, "potential at the centre from the point charges"), 14.3996454784 / 0.529177 * v, 2e-6)
+        << rcut;
     EXPECT_EQ(figure(report, "dipole moment"), 0.0) << rcut;
   }
 }

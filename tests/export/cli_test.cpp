@@ -2,6 +2,8 @@
 // the files it leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "export/export_run.h"
 
 namespace kestrin {
@@ -17,7 +19,12 @@ TEST(ExportCli, BadUsageIsStatusTwoWithOneLine) {
     std::string err;
   };
   const Case cases[] = {
-      {{}, "nothing to do: give --to FORMAT or --check (see --help)"},
+      {{}, "nothing to do: give --to FORMAT, --check or --shells (see --help)"},
+      {{"--to", "orca", "--edge", "K"}, "--edge and --max-atoms go only with --to feff"},
+      {{"--check", "--max-atoms", "10"}, "--edge and --max-atoms go only with --to feff"},
+      {{"--to", "feff", "--edge", "k"}, "--edge needs K, L1, L2, L3 or M1 to M5, not k"},
+      {{"--to", "feff", "--max-atoms", "0"}, "--max-atoms needs a whole number of at least 1, not 0"},
+      {{"--to", "feff", "--max-atoms", "1e3"}, "--max-atoms needs a whole number of at least 1, not 1e3"},
       {{"--to", "pdb"}, "unknown format pdb (see --help)"},
       {{"--to"}, "--to needs a value"},
       {{"--bogus"}, "unknown option --bogus (see --help)"},
@@ -108,6 +115,85 @@ TEST(ExportCli, ReportWithoutLigandsExportsNothing) {
   EXPECT_EQ(c.status, 0);
   EXPECT_NE(c.out.find("point charges: 0\n"), std::string::npos);
   EXPECT_NE(c.out.find("note: the report holds no ligands\n"), std::string::npos);
+}
+
+// -o naming the report being read, under any name, would replace it.
+TEST(ExportCli, OutputThatIsTheInputIsRefused) {
+  proc::TempDir dir;
+  const std::string dat = read_file(export_data("mgo_8.dat"));
+  proc::write_file(dir / "ligands.dat", dat);
+  proc::fs::create_directory(dir / "sub");
+  proc::fs::create_hard_link(dir / "ligands.dat", dir / "sub" / "other.dat");
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;
+  };
+  const Case cases[] = {
+      {{"--to", "orca", "-o", "ligands.dat"}, "ligands.dat"},
+      {{"--to", "orca", "-o", "./ligands.dat", "ligands.dat"}, "./ligands.dat"},
+      {{"--to", "orca", "-o", "sub/other.dat"}, "sub/other.dat"},
+      {{"--to", "orca", "--qm", "2.2", "--qm-out", "sub/../ligands.dat", "-o", "pc.orca"}, "sub/../ligands.dat"},
+  };
+  for (const Case& c : cases) {
+    const proc::Result r = run_export(dir.path(), c.args);
+    EXPECT_EQ(r.status, 1) << c.named;
+    EXPECT_EQ(r.err, "kestrin-export: " + c.named + ": is the ligands file being read; give another name\n");
+    EXPECT_EQ(read_file(dir / "ligands.dat"), dat);
+  }
+  const proc::Result piped =
+      run_export(dir.path(), {"--to", "orca", "-o", "ligands.dat", "-"}, {.stdin_path = (dir / "ligands.dat").string()});
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(read_file(dir / "ligands.dat"), dat);
+  EXPECT_EQ(dir.names(), (std::set<std::string>{"ligands.dat", "sub"}));
+}
+
+// A report whose lines end in CR LF (copied through another system) reads
+// as the same report.
+TEST(ExportCli, ReportWithCrLfLineEndsIsRead) {
+  proc::TempDir dir;
+  std::string dat = read_file(export_data("mgo_8.dat"));
+  for (std::size_t p = 0; (p = dat.find('\n', p)) != std::string::npos; p += 2) dat.insert(p, 1, '\r');
+  proc::write_file(dir / "crlf.dat", dat);
+  const proc::Result r = run_export(dir.path(), {"--to", "orca", "crlf.dat"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, read_file(export_data("mgo_8.orca")));
+}
+
+// MgO's report at cutoff 8 Bohr by shells: 6 O at 2.106 Angstrom (the
+// position, 3.9797648046 Bohr x 0.529177), 12 Mg at 2.106 sqrt 2, 8 O at
+// 2.106 sqrt 3, 6 Mg at 4.212; charges -2 and +2 summed.
+TEST(ExportCli, ShellsListTheReportByShell) {
+  proc::TempDir dir;
+  const proc::Result r = run_export(dir.path(), {"--shells", export_data("mgo_8.dat").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "# shell  distance (Angstrom)  count  ligands so far  their charge (e)  elements\n"
+            "      1             2.106000      6               6           -12.000  O 6\n"
+            "      2             2.978334     12              18            12.000  Mg 12\n"
+            "      3             3.647699      8              26            -4.000  O 8\n"
+            "      4             4.212000      6              32             8.000  Mg 6\n");
+  // With a format written, the list goes to standard error.
+  const proc::Result both = run_export(dir.path(), {"--to", "orca", "--shells", export_data("mgo_8.dat").string()});
+  EXPECT_EQ(both.out, read_file(export_data("mgo_8.orca")));
+  EXPECT_EQ(both.err, r.out);
+}
+
+// NWChem takes 25000 bq centres unless its input raises the limit: above
+// that, the export says which setting does it. Rock salt at cutoff 75 Bohr
+// gives some 28000 ligands.
+TEST(ExportCli, NwchemPastItsBqLimitNamesTheSetting) {
+  proc::TempDir dir;
+  const proc::fs::path coord = proc::fs::path(KESTRIN_SOURCE_DIR) / "examples" / "rocksalt_mgo.coord";
+  ASSERT_EQ(proc::run(dir.path(), {coord.string(), "75"}, {.stdout_path = "/dev/null"}).status, 0);
+  const std::string dat = read_file(dir / "ligands.dat");
+  const std::size_t count = static_cast<std::size_t>(std::count(dat.begin(), dat.begin() + dat.find("\nEnd\n"), '\n'));
+  ASSERT_GT(count, 25000u);
+  const proc::Result r = run_export(dir.path(), {"--to", "nwchem", "-o", "bq.nw"});
+  EXPECT_EQ(r.status, 0);
+  const std::string n = std::to_string(count);
+  EXPECT_EQ(r.err, "warning: " + n + " point charges: NWChem stops past 25000 bq centres unless the input raises the "
+                   "limit, with `set bq:max_nbq " + n + "` before the bq block\n");
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 // xtb start with the count 32; orca is `q x y z` in Angstrom, xtb `q x y z 99`
 // in Bohr; nwchem is a `bq units angstrom` block of `x y z q` closed by `end`;
 // turbomole is `$point_charges`, `x y z q` in Bohr, `$end`; gaussian bare
-// `x y z q` lines in Angstrom; the first O at (0, -3.9797648046, 0) Bohr is
+// `x y z q` lines in Angstrom, ended by the blank line that closes its
+// section; the first O at (0, -3.9797648046, 0) Bohr is
 // (0, -2.1060000000, 0) Angstrom (3.9797648046 x 0.529177 = 2.10600000000381);
 // xyz has 33 atoms with the centre Mg first, charge 2 (its images among the
 // ligands are ions 1), distance 2.106079 for the O shell (tie-break included,
-// as the feff block prints it); feff's potentials are 0 Mg (Z 12), 1 O (Z 8),
-// 2 Mg (Z 12), the absorber first among the atoms.
+// as the feff block prints it); feff opens with TITLE, EDGE K, S02 1.0,
+// CONTROL 1 1 1 1 1 1 and PRINT 0 0 0 0 0 0; its potentials are 0 Mg (Z 12),
+// 1 O (Z 8), 2 Mg (Z 12); two comment lines follow ATOMS, then the absorber.
 #include <gtest/gtest.h>
 
 #include "export/export_run.h"

@@ -37,6 +37,19 @@ TEST(LigandsFile, ReadsTheWorkedExampleFromItsMostPreciseBlocks) {
   EXPECT_EQ(f.ligs[1].ion, 2);
 }
 
+// A copy that passed through another system ends its lines in CR LF.
+TEST(LigandsFile, CrLfLineEndsReadAsLf) {
+  std::string crlf = worked;
+  for (std::size_t p = 0; (p = crlf.find('\n', p)) != std::string::npos; p += 2) crlf.insert(p, 1, '\r');
+  LigandsFile f;
+  ASSERT_EQ(read_ligands(crlf, f), "");
+  EXPECT_EQ(f.centre, "Mg");
+  ASSERT_EQ(f.ligs.size(), 2u);
+  EXPECT_EQ(f.ligs[1].bohr[0], 3.9);
+  EXPECT_EQ(f.ligs[1].dist, 2.06387);
+  EXPECT_EQ(f.ligs[1].ion, 2);
+}
+
 TEST(LigandsFile, ReportWithoutLigandsIsComplete) {
   const std::string empty =
       "    1.000000      x y z                   q          radius from O \n"
@@ -77,7 +90,7 @@ TEST(LigandsFile, DamagedReportsSayWhatIsWrong) {
       {"cut in the feff block", worked.substr(0, worked.rfind("    2.063790")), "truncated in the feff block"},
       {"last line unended", worked.substr(0, worked.size() - 1), "truncated: the last line has no end"},
       {"text after the report", worked + "\n", "line 13: text after the feff block"},
-      {"CR LF line ends", edit(worked, "End\n", "End\r\n"), "line 4: not a point-charge line"},
+      {"a stray CR before the CR LF", edit(worked, "End\n", "End\r\r\n"), "line 4: not a point-charge line"},
       {"ranks out of order", edit(worked, "2.064    2", "2.064    3"), "line 3: rank 3 out of order"},
       {"a coordinates line lost", edit(worked, "O                 3.9000000000        0.0000000000        0.0000000000     3.90\n", ""),
        "line 8: the $coordinates block holds 1 ligands, the point-charge block 2"},
