@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/error.h"
 #include "export/check.h"
 #include "export/file_io.h"
 #include "export/formats.h"
@@ -21,14 +22,10 @@ namespace {
 
 using namespace kestrin;
 
-constexpr int status_input = 1, status_usage = 2;
-
 void say(int fd, const std::string& text) { (void)write_all(fd, text); }
 
-int fail(const std::string& file, const std::string& what) {
-  say(2, "kestrin-export: " + file + ": " + what + "\n");
-  return status_input;
-}
+// Ends the run through cli::run, which names the program and the file.
+[[noreturn]] int fail(const std::string& file, const std::string& what) { throw cli::Error(file, what); }
 
 int fail(const std::string& file, int err) { return fail(file, std::strerror(err)); }
 
@@ -49,11 +46,7 @@ double centre_charge(const LigandsFile& f, const std::vector<double>& q) {
 }
 
 int run(const std::vector<std::string>& args) {
-  ExportOptions o;
-  if (const std::string e = parse_options(args, o); !e.empty()) {
-    say(2, "kestrin-export: " + e + "\n");
-    return status_usage;
-  }
+  const ExportOptions o = parse_options(args);
   if (o.help) {
     say(1, usage_text());
     return 0;
@@ -203,4 +196,7 @@ int run(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return run(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  return kestrin::cli::run("kestrin-export", [&] { return run(args); });
+}

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "cli/error.h"
+#include "cli/options.h"
+
 namespace kestrin {
 
 namespace {
@@ -28,86 +31,61 @@ bool whole_number(const std::string& s, std::size_t& v) {
 
 }  // namespace
 
-std::string parse_options(const std::vector<std::string>& args, ExportOptions& o) {
-  o = {};
-  bool input_given = false, options_done = false, feff_option = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (options_done || a == "-" || a.empty() || a[0] != '-') {
-      if (input_given) return "more than one ligands file: " + o.input + " and " + a;
-      o.input = a;
-      input_given = true;
-      continue;
-    }
-    if (a == "--") {
-      options_done = true;
-      continue;
-    }
-    std::string name = a, value;
-    bool has_value = false;
-    if (const std::size_t eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
-      name = a.substr(0, eq);
-      value = a.substr(eq + 1);
-      has_value = true;
-    }
-    auto take = [&]() -> bool {
-      if (has_value) return true;
-      if (i + 1 >= args.size()) return false;
-      value = args[++i];
-      return true;
-    };
-    auto flag = [&](bool& f) {
-      if (has_value) return name + " takes no value";
-      f = true;
-      return std::string();
-    };
-    std::string err;
-    if (name == "--help" || name == "-h") {
-      err = flag(o.help);
-    } else if (name == "--version") {
-      err = flag(o.version);
-    } else if (name == "--check") {
-      err = flag(o.check);
+ExportOptions parse_options(const std::vector<std::string>& args) {
+  static const cli::OptionSpec specs[] = {
+      {"--to", true},        {"--output", true, "-o"}, {"--qm", true},   {"--qm-out", true},
+      {"--structure", true}, {"--edge", true},         {"--max-atoms", true}, {"--check", false},
+      {"--shells", false},
+  };
+  const cli::Parsed p = cli::parse(args, specs);
+  ExportOptions o;
+  o.help = p.help;
+  o.version = p.version;
+  if (o.help || o.version) return o;
+  if (p.operands.size() > 1) throw cli::usage_error("more than one ligands file: " + p.operands[0] + " and " + p.operands[1]);
+  if (!p.operands.empty()) o.input = p.operands[0];
+  bool feff_option = false;
+  for (const cli::Parsed::Given& g : p.options) {
+    const std::string& name = g.name;
+    const std::string& value = g.value;
+    if (name == "--check") {
+      o.check = true;
     } else if (name == "--shells") {
-      err = flag(o.shells);
-    } else if (name == "--to" || name == "--output" || name == "-o" || name == "--qm" || name == "--qm-out" ||
-               name == "--structure" || name == "--edge" || name == "--max-atoms") {
-      if (!take()) return name + " needs a value";
-      if (name == "--to") {
-        Format f;
-        if (!format_by_name(value, f)) return "unknown format " + value + " (see --help)";
-        o.to = f;
-      } else if (name == "--output" || name == "-o") {
-        o.output = value;
-      } else if (name == "--qm") {
-        double r;
-        if (!positive_number(value, r)) return "--qm needs a radius in Angstrom, not " + value;
-        o.qm = r;
-      } else if (name == "--qm-out") {
-        o.qm_out = value;
-      } else if (name == "--edge") {
-        if (!is_feff_edge(value)) return "--edge needs K, L1, L2, L3 or M1 to M5, not " + value;
-        o.edge = value;
-        feff_option = true;
-      } else if (name == "--max-atoms") {
-        if (!whole_number(value, o.max_atoms)) return "--max-atoms needs a whole number of at least 1, not " + value;
-        feff_option = true;
-      } else {
-        o.structure = value;
+      o.shells = true;
+    } else if (name == "--to") {
+      Format f;
+      if (!format_by_name(value, f)) throw cli::usage_error("unknown format " + value + " (see --help)");
+      o.to = f;
+    } else if (name == "--output") {
+      o.output = value;
+    } else if (name == "--qm") {
+      double r;
+      if (!positive_number(value, r)) throw cli::usage_error("--qm needs a radius in Angstrom, not " + value);
+      o.qm = r;
+    } else if (name == "--qm-out") {
+      o.qm_out = value;
+    } else if (name == "--edge") {
+      if (!is_feff_edge(value)) throw cli::usage_error("--edge needs K, L1, L2, L3 or M1 to M5, not " + value);
+      o.edge = value;
+      feff_option = true;
+    } else if (name == "--max-atoms") {
+      if (!whole_number(value, o.max_atoms)) {
+        throw cli::usage_error("--max-atoms needs a whole number of at least 1, not " + value);
       }
+      feff_option = true;
     } else {
-      return "unknown option " + name + " (see --help)";
+      o.structure = value;
     }
-    if (!err.empty()) return err;
   }
-  if (o.help || o.version) return {};
-  if (!o.to && !o.check && !o.shells) return "nothing to do: give --to FORMAT, --check or --shells (see --help)";
-  if (feff_option && o.to != Format::feff) return "--edge and --max-atoms go only with --to feff";
-  if (o.qm && o.qm_out.empty()) return "--qm needs --qm-out FILE for the quantum region";
-  if (!o.qm && !o.qm_out.empty()) return "--qm-out needs --qm RADIUS";
-  if (o.qm && o.to && !is_point_charge_format(*o.to)) return "--qm does not go with --to " + std::string(format_names[static_cast<int>(*o.to)]);
-  if (!o.to && o.output != "-") return "-o needs --to FORMAT";
-  return {};
+  if (!o.to && !o.check && !o.shells) throw cli::usage_error("nothing to do: give --to FORMAT, --check or --shells (see --help)");
+  if (feff_option && o.to != Format::feff) throw cli::usage_error("--edge and --max-atoms go only with --to feff");
+  if (o.qm && o.qm_out.empty()) throw cli::usage_error("--qm needs --qm-out FILE for the quantum region");
+  if (!o.qm && !o.qm_out.empty()) throw cli::usage_error("--qm-out needs --qm RADIUS");
+  if (o.qm && o.to && !is_point_charge_format(*o.to)) {
+    throw cli::usage_error("--qm does not go with --to " + std::string(format_names[static_cast<int>(*o.to)]));
+  }
+  if (!o.to && o.output != "-") throw cli::usage_error("-o needs --to FORMAT");
+  return o;
 }
 
 std::string usage_text() {
@@ -137,7 +115,7 @@ std::string usage_text() {
          "  --edge EDGE        FEFF's absorption edge: K (default), L1, L2, L3, M1 to M5\n"
          "  --max-atoms N      FEFF's ATOMS at most N atoms, absorber included, cut at whole\n"
          "                     shells (default 1000, FEFF's own limit)\n"
-         "  --help, --version\n"
+         "  -h, --help, --version\n"
          "\n"
          "Exit status: 0 done, 1 bad input, 2 bad usage.\n";
 }

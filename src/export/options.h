@@ -23,10 +23,10 @@ struct ExportOptions {
   bool help = false, version = false;
 };
 
-// Reads the arguments after the program name. Options take their value as
-// `--opt=value` or `--opt value`; `--` ends the options. Returns an empty
-// string, or the one-line usage error.
-std::string parse_options(const std::vector<std::string>& args, ExportOptions& o);
+// Reads the arguments after the program name (cli::parse's conventions).
+// Throws a usage error (cli::Error, status 2); none when help or version is
+// asked for.
+ExportOptions parse_options(const std::vector<std::string>& args);
 
 // The text of --help.
 std::string usage_text();

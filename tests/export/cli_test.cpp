@@ -26,8 +26,8 @@ TEST(ExportCli, BadUsageIsStatusTwoWithOneLine) {
       {{"--to", "feff", "--max-atoms", "0"}, "--max-atoms needs a whole number of at least 1, not 0"},
       {{"--to", "feff", "--max-atoms", "1e3"}, "--max-atoms needs a whole number of at least 1, not 1e3"},
       {{"--to", "pdb"}, "unknown format pdb (see --help)"},
-      {{"--to"}, "--to needs a value"},
-      {{"--bogus"}, "unknown option --bogus (see --help)"},
+      {{"--to"}, "option '--to' needs a value"},
+      {{"--bogus"}, "unknown option '--bogus'"},
       {{"--check=yes"}, "--check takes no value"},
       {{"--check", "a.dat", "b.dat"}, "more than one ligands file: a.dat and b.dat"},
       {{"--to", "orca", "--qm", "3"}, "--qm needs --qm-out FILE for the quantum region"},
@@ -41,7 +41,7 @@ TEST(ExportCli, BadUsageIsStatusTwoWithOneLine) {
   for (const Case& c : cases) {
     const proc::Result r = run_export(dir.path(), c.args);
     EXPECT_EQ(r.status, 2) << c.err;
-    EXPECT_EQ(r.err, "kestrin-export: " + c.err + "\n");
+    EXPECT_EQ(r.err, "kestrin-export: " + c.err + "\nTry 'kestrin-export --help' for more information.\n");
     EXPECT_EQ(r.out, "");
   }
   EXPECT_TRUE(dir.names().empty());
@@ -55,6 +55,14 @@ TEST(ExportCli, HelpAndVersion) {
   const proc::Result v = run_export(dir.path(), {"--version"});
   EXPECT_EQ(v.status, 0);
   EXPECT_EQ(v.out, "kestrin-export 1.0\n");
+  // -h anywhere before --, and over any other fault of the line.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"-h"}, {"--to", "pdb", "--help"}, {"--bogus", "-h"}}) {
+    const proc::Result r = run_export(dir.path(), args);
+    EXPECT_EQ(r.status, 0) << args[0];
+    EXPECT_EQ(r.out, h.out);
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 TEST(ExportCli, InputFromTheDefaultNameAPathOrStandardInput) {
