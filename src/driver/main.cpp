@@ -37,7 +37,8 @@ bool pipe_kills() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Only as the sole argument: every other command line runs as it always has.
+  // Only as the sole argument: any other command line is a structure file and
+  // a cutoff, so a file named -h is still reached as ./-h.
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(usage, stdout);
     return 0;

@@ -20,7 +20,8 @@ constexpr int coord_width = 19, charge_width = 10, dist_width = 12;
 // Columns of FEFF's potential numbers and atomic numbers.
 constexpr int ipot_width = 6, z_width = 6;
 // The fifth column of xtb's embedding file is the chemical hardness; 99
-// makes the charge a plain point charge.
+// makes the charge a plain point charge under GFN2, which averages the two
+// hardnesses (the manual says how GFN1 differs).
 constexpr std::string_view xtb_hardness = " 99";
 
 // Symbols left-aligned in two columns, as in ligands.dat.
@@ -50,11 +51,11 @@ std::string distances_known(const ExportSet& s) {
   return {};
 }
 
-// `q x y z` (charge first) or `x y z q`, in Bohr or Angstrom.
 void spill_if_full(std::string& out, const Spill& spill) {
   if (spill && out.size() >= spill_size) spill(out);
 }
 
+// `q x y z` (charge first) or `x y z q`, in Bohr or Angstrom.
 void charge_lines(const ExportSet& s, bool q_first, bool bohr, std::string_view tail, std::string& out,
                   const Spill& spill) {
   for (std::size_t k : s.charges) {

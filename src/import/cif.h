@@ -17,7 +17,7 @@ struct CifOptions {
   double merge_tol = 0.01;  // Angstrom
 };
 
-// Throws InputError. `name` appears in the parser's own messages only.
+// Throws InputError.
 Crystal read_cif(std::string_view text, const CifOptions& opt);
 
 }  // namespace kestrin::import
