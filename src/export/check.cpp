@@ -52,7 +52,7 @@ std::string check_report(const CheckInput& in) {
   line(out, "potential at the centre from the point charges", v, "V");
 
   bool large = false;
-  if (in.crystal == Crystal::ewald) {
+  if (in.madelung_source == MadelungSource::ewald) {
     const double m = volt_per_hartree * in.madelung;
     line(out, "Madelung potential at the centre", m, "V");
     double target = m;
@@ -69,10 +69,10 @@ std::string check_report(const CheckInput& in) {
   }
 
   if (f.ligs.empty()) out += "note: the report holds no ligands\n";
-  if (in.crystal == Crystal::unknown)
+  if (in.madelung_source == MadelungSource::unknown)
     out += "note: no Madelung potential: give --structure FILE, the structure file kestrin read\n";
-  if (in.crystal == Crystal::cluster) out += "note: no Ewald sum: the structure is a cluster (no $cell)\n";
-  if (in.crystal == Crystal::ewald && in.background)
+  if (in.madelung_source == MadelungSource::cluster) out += "note: no Ewald sum: the structure is a cluster (no $cell)\n";
+  if (in.madelung_source == MadelungSource::ewald && in.background)
     out += "note: the cell is not neutral: the Ewald sum includes a uniform neutralising background\n";
   const bool charged = std::fabs(total) > neutral_share * qabs;
   if (charged) out += "warning: the point charges are not neutral\n";

@@ -6,18 +6,20 @@
 #include <vector>
 
 #include "export/ligands_file.h"
+#include "structure/units.h"
 
 namespace kestrin {
 
 // 1 e Angstrom in Debye.
 inline constexpr double debye_per_e_angstrom = 4.80320471;
 // 1 Hartree per elementary charge in volts.
-inline constexpr double volt_per_hartree = 27.211386245988;
+inline constexpr double volt_per_hartree = hartree_ev;
 // A difference from the Madelung potential beyond this share is large.
 inline constexpr double large_difference = 0.05;
 
-// What is known of the crystal's own potential at the centre.
-enum class Crystal { unknown, cluster, ewald };
+// Where the crystal's own (Madelung) potential at the centre comes from: not
+// known (no structure given), none (a cluster), or the Ewald sum.
+enum class MadelungSource { unknown, cluster, ewald };
 
 struct CheckInput {
   const LigandsFile* file = nullptr;
@@ -25,8 +27,8 @@ struct CheckInput {
   std::vector<std::size_t> charges;           // the point charges written
   std::vector<std::size_t> qm;                // the quantum region's ligands
   bool qm_given = false;
-  Crystal crystal = Crystal::unknown;
-  double madelung = 0.0;                      // Hartree per e, when crystal is ewald
+  MadelungSource madelung_source = MadelungSource::unknown;
+  double madelung = 0.0;                      // Hartree per e, when the source is ewald
   bool background = false;                    // the Ewald sum needed a neutralising background
 };
 

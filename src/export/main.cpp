@@ -68,19 +68,18 @@ int run(const std::vector<std::string>& args) {
     if (!load_structure(o.structure, sf, le)) return fail(o.structure, le.message);
     CrystalIons ions;
     ions.cluster = sf.cluster;
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) ions.lattice[i][j] = sf.cell[j][i];
+    ions.lattice = from_columns(sf.cell);
     ions.el = sf.el;
     ions.xyz = sf.xyz;
     ions.q = sf.q;
     if (const std::string e = match_structure(file, ions, set.q, set.centre_q); !e.empty()) return fail(o.structure, e);
     set.style.exact = true;
     if (o.check && sf.cluster) {
-      check.crystal = Crystal::cluster;
+      check.madelung_source = MadelungSource::cluster;
     } else if (o.check) {
       const EwaldResult r = ewald_potential(ions.lattice, ions.xyz, ions.q, 0);
       if (!r.error.empty()) return fail(o.structure, "no Ewald sum: " + r.error);
-      check.crystal = Crystal::ewald;
+      check.madelung_source = MadelungSource::ewald;
       check.madelung = r.potential;
       check.background = r.background;
     }

@@ -12,7 +12,7 @@ namespace kestrin {
 
 struct CrystalIons {
   bool cluster = false;             // no $cell: kestrin's box stands in for the lattice
-  std::array<Vec3, 3> lattice{};    // lattice vectors, Bohr
+  Cell lattice{};                   // lattice vectors, Bohr
   std::vector<std::string> el;      // symbols, trailing blank removed; ion 1 first
   std::vector<Vec3> xyz;            // Bohr
   std::vector<double> q;            // the charges kestrin gives them

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "import/text.h"
+#include "lattice/images.h"
 #include "structure/elements.h"
 
 namespace kestrin::import {
@@ -16,16 +17,6 @@ bool all_digits(const std::string& s) {
     if (ch < '0' || ch > '9') return false;
   }
   return !s.empty();
-}
-
-void invert(const double m[3][3], double inv[3][3]) {
-  const double d = cell_det(m);
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-      inv[j][i] = (m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1]) / d;
-    }
-  }
 }
 
 }  // namespace
@@ -94,23 +85,19 @@ Charges choose_charges(const Crystal& c, const Options& o) {
 }
 
 double closest_pair(const Crystal& c, std::size_t& a, std::size_t& b) {
-  double inv[3][3];
-  if (!c.cluster) invert(c.cell, inv);
-  double best = INFINITY;
+  // A cluster has no images: its Images stay unused.
+  const Images images(c.cell);
+  double best = INFINITY, best_bohr = INFINITY;
   for (std::size_t i = 0; i < c.ions.size(); ++i) {
     for (std::size_t j = i + 1; j < c.ions.size(); ++j) {
-      double d[3];
-      for (int k = 0; k < 3; ++k) d[k] = c.ions[j].xyz[k] - c.ions[i].xyz[k];
-      if (!c.cluster) {
-        // To fractional, to the nearest image, back to Cartesian.
-        double f[3];
-        for (int k = 0; k < 3; ++k) f[k] = d[0] * inv[0][k] + d[1] * inv[1][k] + d[2] * inv[2][k];
-        for (double& x : f) x -= std::nearbyint(x);
-        frac_to_cart(c.cell, f, d);
-      }
-      const double r = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * bohr_to_angstrom;
+      const Vec3 d = {c.ions[j].xyz[0] - c.ions[i].xyz[0], c.ions[j].xyz[1] - c.ions[i].xyz[1],
+                      c.ions[j].xyz[2] - c.ions[i].xyz[2]};
+      // Only an image nearer than the best pair so far matters.
+      const double len = c.cluster ? norm(d) : images.nearest_within(d, best_bohr);
+      const double r = len * bohr_to_angstrom;
       if (r < best) {
         best = r;
+        best_bohr = len;
         a = i;
         b = j;
       }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lattice/lattice.h"
 #include "structure/structure.h"
 
 namespace kestrin::import {
@@ -25,7 +26,7 @@ struct Ion {
 
 struct Crystal {
   bool cluster = false;      // no cell: kestrin takes its 100 Bohr box
-  double cell[3][3] = {};    // cell[i] = lattice vector i (a, b, c), x y z in Bohr
+  Cell cell{};               // cell[i] = lattice vector i (a, b, c), x y z in Bohr
   std::vector<Ion> ions;
   std::vector<double> q;     // charges carried by the source, one per ion; empty: none
   std::string format;        // "CIF", "POSCAR", "extended XYZ", "XYZ", "kestrin"
@@ -52,17 +53,6 @@ inline void check_finite(const Crystal& c) {
       if (!std::isfinite(x)) throw InputError("ion " + std::to_string(i + 1) + " lies out of range");
     }
   }
-}
-
-// Determinant of the cell: zero when the lattice vectors span no volume.
-inline double cell_det(const double m[3][3]) {
-  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-}
-
-// Fractional to Cartesian with the cell's lattice vectors.
-inline void frac_to_cart(const double cell[3][3], const double f[3], double out[3]) {
-  for (int j = 0; j < 3; ++j) out[j] = f[0] * cell[0][j] + f[1] * cell[1][j] + f[2] * cell[2][j];
 }
 
 }  // namespace kestrin::import

@@ -12,9 +12,7 @@ Crystal read_kestrin_file(const std::string& input, const std::string& text) {
   Crystal c;
   c.format = "kestrin";
   c.cluster = f.cluster;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) c.cell[i][j] = f.cell[j][i];
-  }
+  c.cell = from_columns(f.cell);
   for (std::size_t i = 0; i < f.el.size(); ++i) {
     Ion ion;
     ion.el = f.el[i];

@@ -132,7 +132,7 @@ Crystal read_xyz(std::string_view text, int frame) {
     }
   }
   if (lattice) {
-    if (!(cell_det(c.cell) != 0.0)) throw InputError("the Lattice vectors span no volume");
+    if (!(determinant(c.cell) != 0.0)) throw InputError("the Lattice vectors span no volume");
   }
   c.cluster = !lattice;
   c.format = lattice ? "extended XYZ" : "XYZ";

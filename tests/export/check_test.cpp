@@ -30,7 +30,7 @@ TEST(Check, FiguresAgainstTheMadelungPotential) {
   in.file = &f;
   in.q = &q;
   in.charges = {0, 1};
-  in.crystal = Crystal::ewald;
+  in.madelung_source = MadelungSource::ewald;
   in.madelung = 0.3;
   EXPECT_EQ(check_report(in),
             "point charges: 2\n"
@@ -79,7 +79,7 @@ TEST(Check, FiguresAgainstTheMadelungPotential) {
   const std::string zero = check_report(in);
   EXPECT_EQ(zero.find("relative difference"), std::string::npos);
   EXPECT_NE(zero.find("difference: 6.802847 V\n"), std::string::npos);
-  in.crystal = Crystal::cluster;
+  in.madelung_source = MadelungSource::cluster;
   EXPECT_NE(check_report(in).find("note: no Ewald sum: the structure is a cluster (no $cell)\n"), std::string::npos);
 }
 
