@@ -92,8 +92,15 @@ double closest_pair(const Crystal& c, std::size_t& a, std::size_t& b) {
     for (std::size_t j = i + 1; j < c.ions.size(); ++j) {
       const Vec3 d = {c.ions[j].xyz[0] - c.ions[i].xyz[0], c.ions[j].xyz[1] - c.ions[i].xyz[1],
                       c.ions[j].xyz[2] - c.ions[i].xyz[2]};
-      // Only an image nearer than the best pair so far matters.
-      const double len = c.cluster ? norm(d) : images.nearest_within(d, best_bohr);
+      double len = norm(d);
+      if (!c.cluster) {
+        len = norm(images.rounded(d));
+        // Rounding finds every image nearer than its radius; beyond that only
+        // a search finds a nearer one, and only one nearer than the best pair
+        // so far matters.
+        const double round_r = images.rounding_radius();
+        if (!(len < round_r) && best_bohr > round_r) len = std::min(len, images.nearest_within(d, best_bohr));
+      }
       const double r = len * bohr_to_angstrom;
       if (r < best) {
         best = r;

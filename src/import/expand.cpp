@@ -35,9 +35,12 @@ bool image_within(const Images& images, const double a[3], const double b[3], do
     d[k] = a[k] - b[k];
     d[k] -= std::nearbyint(d[k]);
   }
+  const Vec3 x = frac_to_cart(images.cell(), d);
+  if (norm(x) * bohr_to_angstrom < tol) return true;
   // A radius a little wide, so that the comparison in Angstrom alone decides.
   const double r = tol / bohr_to_angstrom * (1 + radius_room);
-  return images.nearest_within(frac_to_cart(images.cell(), d), r) * bohr_to_angstrom < tol;
+  if (r < images.rounding_radius()) return false;
+  return images.nearest_within(x, r) * bohr_to_angstrom < tol;
 }
 
 std::vector<Site> settle_occupancy(const std::vector<Site>& sites, const Cell& cell, double tol,

@@ -101,6 +101,7 @@ Cell reduce_basis(Cell c) {
 Images::Images(const Cell& cell) : cell_(cell) {
   red_ = reduce_basis(cell);
   recip_ = reciprocal(red_);
+  for (int i = 0; i < 3; ++i) recip_len_[i] = norm(recip_[i]);
   for (int k = 0; k < 3; ++k) {
     gs_[k] = red_[k];
     for (int j = 0; j < k; ++j) {
@@ -109,8 +110,12 @@ Images::Images(const Cell& cell) : cell_(cell) {
     }
     gs2_[k] = dot(gs_[k], gs_[k]);
   }
+  given_recip_ = reciprocal(cell);
+  const double widest = std::max({norm(given_recip_[0]), norm(given_recip_[1]), norm(given_recip_[2])});
+  rounding_radius_ = (0.5 - search_room) / widest;
   flat_ = !(finite(cell) && finite(red_) && finite(recip_) && finite(gs_) && gs2_[0] > 0 && gs2_[1] > 0 &&
             gs2_[2] > 0 && determinant(red_) != 0.0);
+  if (flat_ || !std::isfinite(rounding_radius_)) rounding_radius_ = 0;
 }
 
 void Images::search(const Vec3& d, double r, bool skip_zero, Vec3& best, double& best_len) const {
@@ -177,6 +182,14 @@ Vec3 Images::nearest(const Vec3& d) const {
 
 double Images::nearest_within(const Vec3& d, double r) const {
   if (flat_) return inf;
+  // Every translation t within r of d has |b_i . (d - t)| <= |b_i| r: where
+  // that leaves no whole number on some axis, no image is that near. Most
+  // questions with a small r end here.
+  const Vec3 f = cart_to_frac(recip_, d);
+  for (int i = 0; i < 3; ++i) {
+    const double w = recip_len_[i] * r * (1 + search_room);
+    if (std::floor(f[i] + w) < std::ceil(f[i] - w)) return inf;
+  }
   Vec3 best;
   double len = first_guess(d, best);
   search(d, std::min(r, len), false, best, len);

@@ -48,6 +48,16 @@ class Images {
   // The length of the shortest non-zero translation; infinity when flat.
   double shortest() const;
 
+  // d less the translation that rounding its fractional coordinates (in the
+  // cell as given) picks: the nearest image whenever that is shorter than
+  // rounding_radius(), whose coordinates then lie within 1/2 of zero.
+  Vec3 rounded(const Vec3& d) const {
+    Vec3 f = cart_to_frac(given_recip_, d);
+    for (double& x : f) x -= std::nearbyint(x);
+    return frac_to_cart(cell_, f);
+  }
+  double rounding_radius() const { return rounding_radius_; }  // zero when flat
+
  private:
   // The shorter of d and d less its rounded translation, into best; its length.
   double first_guess(const Vec3& d, Vec3& best) const;
@@ -57,8 +67,11 @@ class Images {
 
   bool flat_ = true;
   Cell cell_{};       // the cell as given
+  Cell given_recip_{};  // its reciprocal vectors
   Cell red_{};        // reduced basis
   Cell recip_{};      // its reciprocal vectors
+  double recip_len_[3]{};  // and their lengths
+  double rounding_radius_ = 0;
   Cell gs_{};         // Gram-Schmidt: gs_[k] is red_[k] less its parts along gs_[0..k-1]
   double gs2_[3]{};   // |gs_[k]|^2
   double mu_[3][3]{}; // mu_[i][k] = red_[i] . gs_[k] / |gs_[k]|^2, k < i

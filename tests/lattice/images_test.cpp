@@ -148,6 +148,12 @@ TEST(Images, SkewedBasisWhereRoundingMisses) {
   EXPECT_EQ(im.nearest_within(d, 0.7), norm(d));
   EXPECT_EQ(im.nearest_within(d, 0.6), inf);
   EXPECT_EQ(im.shortest(), 1.0);
+  // Rounding in the basis as given: (9.4, 0.45, 0), trusted only below
+  // 1/2 over the longest reciprocal vector, |(1, -20, 0)| = sqrt(401).
+  const Vec3 r = im.rounded(d);
+  EXPECT_NEAR(r[0], 9.4, 1e-13);
+  EXPECT_NEAR(r[1], 0.45, 1e-13);
+  EXPECT_NEAR(im.rounding_radius(), 0.5 / std::sqrt(401.0), 1e-10);  // less a hair of room
 }
 
 TEST(Images, FlatCellHasNoAnswers) {
