@@ -205,4 +205,14 @@ EwaldResult ewald_potential(const Cell& lattice, std::span<const Vec3> pos,
   return res;
 }
 
+EwaldResult ewald_potential(const Crystal& c, std::size_t centre, double width) {
+  std::vector<Vec3> pos;
+  std::vector<double> q;
+  for (const Ion& ion : c.ions) {
+    pos.push_back(ion.xyz);
+    q.push_back(ion.q);
+  }
+  return ewald_potential(c.cell, pos, q, centre, width);
+}
+
 }  // namespace kestrin

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lattice/lattice.h"
+#include "structure/crystal.h"
 
 namespace kestrin {
 
@@ -29,6 +30,9 @@ struct EwaldResult {
 // needing more than `max_ewald_terms` terms, a centre out of range.
 EwaldResult ewald_potential(const Cell& lattice, std::span<const Vec3> pos,
                             std::span<const double> q, std::size_t centre, double width = 0.0);
+
+// The same for the ions of a crystal, each with its charge.
+EwaldResult ewald_potential(const Crystal& c, std::size_t centre, double width = 0.0);
 
 // A total charge below this share of sum |q| counts as neutral (rounding of
 // the charges' sum).

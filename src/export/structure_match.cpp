@@ -16,12 +16,12 @@ double max_abs(const Vec3& v) { return std::max({std::fabs(v[0]), std::fabs(v[1]
 
 }  // namespace
 
-std::string match_structure(const LigandsFile& f, const CrystalIons& s, std::vector<double>& q, double& centre_q) {
-  const std::size_t n = s.el.size();
+std::string match_structure(const LigandsFile& f, const Crystal& s, std::vector<double>& q, double& centre_q) {
+  const std::size_t n = s.ions.size();
   if (n == 0) return "the structure file holds no ions";
-  if (s.el[0] != f.centre) return "its first ion is " + s.el[0] + ", the report's centre is " + f.centre;
+  if (s.ions[0].el != f.centre) return "its first ion is " + s.ions[0].el + ", the report's centre is " + f.centre;
 
-  const Cell& a = s.lattice;
+  const Cell& a = s.cell;
   if (determinant(a) == 0.0) return "its lattice vectors are coplanar";
   // Reciprocal vectors (no 2 pi) for the fractional coordinates of a translation.
   const Cell b = reciprocal(a);
@@ -34,22 +34,23 @@ std::string match_structure(const LigandsFile& f, const CrystalIons& s, std::vec
     if (j > n)
       return who + " comes from ion " + std::to_string(j) + ", but the structure file has only " +
              std::to_string(n) + " ions";
-    if (s.el[j - 1] != e.el) return who + " is " + e.el + " in the report, ion " + std::to_string(j) + " is " + s.el[j - 1];
+    const Ion& ion = s.ions[j - 1];
+    if (ion.el != e.el) return who + " is " + e.el + " in the report, ion " + std::to_string(j) + " is " + ion.el;
     Vec3 d;
-    for (int i = 0; i < 3; ++i) d[i] = e.bohr[i] - (s.xyz[j - 1][i] - s.xyz[0][i]);
+    for (int i = 0; i < 3; ++i) d[i] = e.bohr[i] - (ion.xyz[i] - s.ions[0].xyz[i]);
     // d is a translation, if anything: rounding its fractional coordinates
     // recovers it exactly, however skewed the cell.
     const Vec3 frac = cart_to_frac(b, d);
     const Vec3 t = frac_to_cart(a, {std::nearbyint(frac[0]), std::nearbyint(frac[1]), std::nearbyint(frac[2])});
-    const double scale = max_abs(e.bohr) + 2 * (max_abs(s.xyz[j - 1]) + max_abs(s.xyz[0]));
+    const double scale = max_abs(e.bohr) + 2 * (max_abs(ion.xyz) + max_abs(s.ions[0].xyz));
     for (int i = 0; i < 3; ++i) {
       const double resid = d[i] - t[i];
       if (std::fabs(resid) > e.half[i] + rounding_share * scale)
         return who + " is not an image of ion " + std::to_string(j) + " under a whole lattice translation";
     }
-    q[k] = s.q[j - 1];
+    q[k] = ion.q;
   }
-  centre_q = s.q[0];
+  centre_q = s.ions[0].q;
   return {};
 }
 

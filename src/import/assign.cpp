@@ -40,17 +40,16 @@ std::size_t find_centre(const Crystal& c, const std::string& which) {
 
 void move_to_front(Crystal& c, std::size_t i) {
   std::rotate(c.ions.begin(), c.ions.begin() + static_cast<long>(i), c.ions.begin() + static_cast<long>(i) + 1);
-  if (!c.q.empty()) std::rotate(c.q.begin(), c.q.begin() + static_cast<long>(i), c.q.begin() + static_cast<long>(i) + 1);
 }
 
 Charges choose_charges(const Crystal& c, const Options& o) {
   Charges ch;
   if (o.charges.empty() && !o.oxidation) {
-    if (c.q.empty()) {
+    if (!has_charges(c)) {
       ch.source = "none written; kestrin takes its formal charges and neutralising guess";
       return ch;
     }
-    ch.q = c.q;
+    for (const Ion& ion : c.ions) ch.q.push_back(ion.q);
     ch.source = "the source file's charge block";
   } else {
     std::set<std::string> missing;
@@ -90,8 +89,7 @@ double closest_pair(const Crystal& c, std::size_t& a, std::size_t& b) {
   double best = INFINITY, best_bohr = INFINITY;
   for (std::size_t i = 0; i < c.ions.size(); ++i) {
     for (std::size_t j = i + 1; j < c.ions.size(); ++j) {
-      const Vec3 d = {c.ions[j].xyz[0] - c.ions[i].xyz[0], c.ions[j].xyz[1] - c.ions[i].xyz[1],
-                      c.ions[j].xyz[2] - c.ions[i].xyz[2]};
+      const Vec3 d = sub(c.ions[j].xyz, c.ions[i].xyz);
       double len = norm(d);
       if (!c.cluster) {
         len = norm(images.rounded(d));

@@ -1,5 +1,5 @@
 // What every reader of kestrin-import hands to the writer: the cell and the
-// ions of one structure in Bohr, with what the source said about charges.
+// ions of one structure in Bohr, with what the source said about them.
 #pragma once
 
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lattice/lattice.h"
+#include "structure/crystal.h"
 #include "structure/structure.h"
 
 namespace kestrin::import {
@@ -17,18 +17,9 @@ struct InputError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct Ion {
-  std::string el;     // element symbol as written to the kestrin file
-  std::string label;  // CIF site label; empty for other formats
-  double xyz[3];      // Cartesian, Bohr
-  double ox = NAN;    // oxidation number from the source; NaN when none
-};
-
-struct Crystal {
-  bool cluster = false;      // no cell: kestrin takes its 100 Bohr box
-  Cell cell{};               // cell[i] = lattice vector i (a, b, c), x y z in Bohr
-  std::vector<Ion> ions;
-  std::vector<double> q;     // charges carried by the source, one per ion; empty: none
+// The core model (structure/crystal.h) with what the source said about it.
+// Charges carried by the source (a charge block) are the ions' q; NaN: none.
+struct Crystal : kestrin::Crystal {
   std::string format;        // "CIF", "POSCAR", "extended XYZ", "XYZ", "kestrin"
   std::string spacegroup;    // CIF only
   std::string symmetry;      // how the symmetry was taken, CIF only

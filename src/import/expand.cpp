@@ -145,8 +145,7 @@ void expand_sites(Crystal& c, const std::vector<Site>& sites, const std::vector<
       ion.el = site.el;
       ion.label = site.label;
       ion.ox = site.ox;
-      const Vec3 xyz = frac_to_cart(c.cell, f);
-      for (int i = 0; i < 3; ++i) ion.xyz[i] = xyz[i];
+      ion.xyz = frac_to_cart(c.cell, f);
       c.ions.push_back(ion);
     }
   }

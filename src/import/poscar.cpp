@@ -144,8 +144,7 @@ Crystal read_poscar(std::string_view text, const std::vector<std::string>& speci
       if (cartesian) {
         for (int j = 0; j < 3; ++j) ion.xyz[j] = v[j] * scale[j] / bohr_to_angstrom;
       } else {
-        const Vec3 xyz = frac_to_cart(c.cell, v);
-        for (int j = 0; j < 3; ++j) ion.xyz[j] = xyz[j];
+        ion.xyz = frac_to_cart(c.cell, v);
       }
       c.ions.push_back(ion);
     }

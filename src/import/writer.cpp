@@ -87,7 +87,7 @@ std::string format_kestrin(const Crystal& c, const Header& h, const std::vector<
     for (int i = 0; i < 3; ++i) position_line(out, "", c.cell[i].data());
   }
   out += "$coor\n";
-  for (const Ion& ion : c.ions) position_line(out, ion.el.c_str(), ion.xyz);
+  for (const Ion& ion : c.ions) position_line(out, ion.el.c_str(), ion.xyz.data());
   out += "$end\n";
   if (!q.empty()) {
     out += std::string(charge_title) + '\n';

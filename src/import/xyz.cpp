@@ -158,7 +158,7 @@ double cluster_image_gap(const Crystal& c, std::size_t centre) {
   // within the box's reach of each other.
   constexpr int reach = 2;
   double best = INFINITY;
-  const double* o = c.ions[centre].xyz;
+  const double* o = c.ions[centre].xyz.data();
   for (const Ion& ion : c.ions) {
     for (int i = -reach; i <= reach; ++i) {
       for (int j = -reach; j <= reach; ++j) {
