@@ -27,6 +27,7 @@
 #include "import/xyz.h"
 
 using namespace kestrin::import;
+using kestrin::Ion;
 
 namespace {
 
