@@ -27,6 +27,7 @@
 #include "import/xyz.h"
 
 using namespace kestrin::import;
+using kestrin::Ion;
 
 namespace {
 
@@ -88,12 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (ion >= c.ions.size()) fail("more ion lines than ions");
       double x[3];
       read_back(line, 1, x);
-      same(x, c.ions[ion++].xyz);
+      same(x, c.ions[ion++].xyz.data());
     } else {
       if (cell >= 3) fail("more than three lattice lines");
       double x[3];
       read_back(line, 0, x);
-      same(x, c.cell[cell++]);
+      same(x, c.cell[cell++].data());
     }
   }
   if (ion != c.ions.size() || cell != (c.cluster ? 0u : 3u)) fail("ions or lattice lines missing");

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "lattice/images.h"
+
 namespace kestrin {
 
 namespace {
@@ -18,54 +20,15 @@ constexpr double coincide_bohr = 1e-6;
 // A cell whose volume is below this share of |a| |b| |c| has (numerically)
 // coplanar vectors.
 constexpr double flat_share = 1e-12;
-// Pairwise size reduction of the basis ends long before this on any cell that
-// a structure file can hold; the cap only keeps a pathological one finite.
-constexpr int max_reduce_rounds = 1000;
 // The cut-off radii grow by this share of the Gaussian's length per trial;
 // the bound falls by a factor of e every few steps, so few are needed.
 constexpr double radius_step = 0.05;
 
 constexpr double pi = std::numbers::pi;
 
-double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-double norm(const Vec3& a) { return std::sqrt(dot(a, a)); }
-Vec3 sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Vec3 cross(const Vec3& a, const Vec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-Vec3 combo(const std::array<Vec3, 3>& v, double n0, double n1, double n2) {
-  Vec3 r;
-  for (int i = 0; i < 3; ++i) r[i] = n0 * v[0][i] + n1 * v[1][i] + n2 * v[2][i];
-  return r;
-}
-
-using Basis = std::array<Vec3, 3>;
-
-// Shortens each vector by whole multiples of the others until none gets
-// shorter. The lattice is the same; the sums' boxes and the covering radius
-// below shrink to what the crystal needs, whatever basis the file used.
-Basis reduce(Basis v) {
-  for (int round = 0; round < max_reduce_rounds; ++round) {
-    bool changed = false;
-    for (int i = 0; i < 3; ++i) {
-      for (int k = 0; k < 3; ++k) {
-        if (i == k) continue;
-        const double m = std::nearbyint(dot(v[i], v[k]) / dot(v[k], v[k]));
-        if (m == 0.0) continue;
-        const Vec3 t = {v[i][0] - m * v[k][0], v[i][1] - m * v[k][1], v[i][2] - m * v[k][2]};
-        if (dot(t, t) >= dot(v[i], v[i])) continue;
-        v[i] = t;
-        changed = true;
-      }
-    }
-    if (!changed) break;
-  }
-  return v;
-}
-
 // Every point of space lies within this distance of some lattice point (the
 // farthest corner of the cell centred on a lattice point).
-double covering_radius(const Basis& v) {
+double covering_radius(const Cell& v) {
   double d = 0.0;
   for (double s1 : {-1.0, 1.0})
     for (double s2 : {-1.0, 1.0}) d = std::max(d, norm(combo(v, 1.0, s1, s2)));
@@ -73,29 +36,21 @@ double covering_radius(const Basis& v) {
 }
 
 // The shortest distance between any two ions, or between an ion and its own
-// image, looked for among the 27 cells around the nearest image in the
-// reduced basis; returns the pair when two ions coincide.
+// image; returns the first such pair (i <= j) when two ions coincide.
 struct Nearest {
   double d = INFINITY;
   std::size_t i = 0, j = 0;
 };
 
-Nearest nearest_pair(const Basis& a, const Basis& b, std::span<const Vec3> pos) {
+Nearest nearest_pair(const Images& images, std::span<const Vec3> pos) {
   Nearest best;
-  auto visit = [&](const Vec3& d0, std::size_t i, std::size_t j) {
-    const double f0 = std::nearbyint(dot(b[0], d0)), f1 = std::nearbyint(dot(b[1], d0)),
-                 f2 = std::nearbyint(dot(b[2], d0));
-    for (int n0 = -1; n0 <= 1; ++n0)
-      for (int n1 = -1; n1 <= 1; ++n1)
-        for (int n2 = -1; n2 <= 1; ++n2) {
-          if (i == j && f0 + n0 == 0 && f1 + n1 == 0 && f2 + n2 == 0) continue;
-          const Vec3 p = sub(d0, combo(a, f0 + n0, f1 + n1, f2 + n2));
-          const double r = norm(p);
-          if (r < best.d) best = {r, i, j};
-        }
-  };
-  for (std::size_t i = 0; i < pos.size(); ++i)
-    for (std::size_t j = i; j < pos.size(); ++j) visit(sub(pos[j], pos[i]), i, j);
+  const double self = images.shortest();
+  for (std::size_t i = 0; i < pos.size(); ++i) {
+    for (std::size_t j = i; j < pos.size(); ++j) {
+      const double r = i == j ? self : norm(images.nearest(sub(pos[j], pos[i])));
+      if (r < best.d) best = {r, i, j};
+    }
+  }
   return best;
 }
 
@@ -117,7 +72,7 @@ double count(const Range& r) { return std::max(0.0, r.hi - r.lo + 1); }
 
 }  // namespace
 
-EwaldResult ewald_potential(const std::array<Vec3, 3>& lattice, std::span<const Vec3> pos,
+EwaldResult ewald_potential(const Cell& lattice, std::span<const Vec3> pos,
                             std::span<const double> q, std::size_t centre, double width) {
   EwaldResult res;
   const std::size_t n = pos.size();
@@ -125,19 +80,19 @@ EwaldResult ewald_potential(const std::array<Vec3, 3>& lattice, std::span<const 
     res.error = "the centre is not one of the ions";
     return res;
   }
-  const Basis a = reduce(lattice);
+  // The reduced basis: the sums' boxes and the covering radius below shrink
+  // to what the crystal needs, whatever basis the file used.
+  const Images images(lattice);
+  const Cell& a = images.reduced();
   const double vol = std::fabs(dot(a[0], cross(a[1], a[2])));
   if (!(vol > flat_share * norm(a[0]) * norm(a[1]) * norm(a[2]))) {
     res.error = "the cell has no volume (its lattice vectors are coplanar)";
     return res;
   }
   // Reciprocal vectors without 2 pi, as for the fractional coordinates.
-  Basis b = {cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1])};
-  const double sv = dot(a[0], b[0]);
-  for (auto& v : b)
-    for (double& x : v) x /= sv;
+  const Cell b = reciprocal(a);
 
-  const Nearest near = nearest_pair(a, b, pos);
+  const Nearest near = nearest_pair(images, pos);
   if (near.d < coincide_bohr) {
     res.error = "ions " + std::to_string(near.i + 1) + " and " + std::to_string(near.j + 1) + " coincide";
     return res;
@@ -167,7 +122,7 @@ EwaldResult ewald_potential(const std::array<Vec3, 3>& lattice, std::span<const 
 
   // Reciprocal space: the same argument on the lattice of G = 2 pi b, of cell
   // volume (2 pi)^3 / V, for exp(-G^2 / 4 alpha^2) / G^2.
-  Basis gb;
+  Cell gb;
   for (int i = 0; i < 3; ++i)
     for (int k = 0; k < 3; ++k) gb[i][k] = 2 * pi * b[i][k];
   const double gcover = covering_radius(gb);
@@ -248,6 +203,16 @@ EwaldResult ewald_potential(const std::array<Vec3, 3>& lattice, std::span<const 
   res.background = std::fabs(qtot) > neutral_share * qabs;
   res.potential = real + recip + self + background;
   return res;
+}
+
+EwaldResult ewald_potential(const Crystal& c, std::size_t centre, double width) {
+  std::vector<Vec3> pos;
+  std::vector<double> q;
+  for (const Ion& ion : c.ions) {
+    pos.push_back(ion.xyz);
+    q.push_back(ion.q);
+  }
+  return ewald_potential(c.cell, pos, q, centre, width);
 }
 
 }  // namespace kestrin

@@ -2,14 +2,14 @@
 // split into a real-space and a reciprocal-space sum.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 
-namespace kestrin {
+#include "lattice/lattice.h"
+#include "structure/crystal.h"
 
-using Vec3 = std::array<double, 3>;
+namespace kestrin {
 
 struct EwaldResult {
   double potential = 0.0;  // Hartree per elementary charge (atomic units)
@@ -28,8 +28,11 @@ struct EwaldResult {
 // 0 chooses it for the cell (the result does not depend on it beyond the
 // neglected terms). Errors: a cell of zero volume, ions that coincide, a cell
 // needing more than `max_ewald_terms` terms, a centre out of range.
-EwaldResult ewald_potential(const std::array<Vec3, 3>& lattice, std::span<const Vec3> pos,
+EwaldResult ewald_potential(const Cell& lattice, std::span<const Vec3> pos,
                             std::span<const double> q, std::size_t centre, double width = 0.0);
+
+// The same for the ions of a crystal, each with its charge.
+EwaldResult ewald_potential(const Crystal& c, std::size_t centre, double width = 0.0);
 
 // A total charge below this share of sum |q| counts as neutral (rounding of
 // the charges' sum).

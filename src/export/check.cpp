@@ -56,7 +56,7 @@ std::string check_report(const CheckInput& in) {
   line(out, "potential at the centre from the point charges", v, "V");
 
   bool large = false;
-  if (in.crystal == Crystal::ewald) {
+  if (in.madelung_source == MadelungSource::ewald) {
     // Hartree per e at Bohr distances: the same Coulomb sum in V at Angstrom.
     const double m = coulomb_volt_angstrom * in.madelung / bohr_to_angstrom;
     line(out, "Madelung potential at the centre", m, "V");
@@ -74,10 +74,10 @@ std::string check_report(const CheckInput& in) {
   }
 
   if (f.ligs.empty()) out += "note: the report holds no ligands\n";
-  if (in.crystal == Crystal::unknown)
+  if (in.madelung_source == MadelungSource::unknown)
     out += "note: no Madelung potential: give --structure FILE, the structure file kestrin read\n";
-  if (in.crystal == Crystal::cluster) out += "note: no Ewald sum: the structure is a cluster (no $cell)\n";
-  if (in.crystal == Crystal::ewald && in.background)
+  if (in.madelung_source == MadelungSource::cluster) out += "note: no Ewald sum: the structure is a cluster (no $cell)\n";
+  if (in.madelung_source == MadelungSource::ewald && in.background)
     out += "note: the cell is not neutral: the Ewald sum includes a uniform neutralising background\n";
   const bool charged = std::fabs(total) > neutral_share * qabs;
   if (charged) out += "warning: the point charges are not neutral\n";
@@ -104,7 +104,7 @@ std::string check_report(const CheckInput& in) {
     out += " reaches past the array's radius, so no point charges are left; give kestrin a larger cutoff or --qm "
            "a smaller radius\n";
   }
-  if ((charged || large || polar) && !swallowed && in.crystal != Crystal::cluster)
+  if ((charged || large || polar) && !swallowed && in.madelung_source != MadelungSource::cluster)
     out += "advice: a larger cutoff is not the remedy, since spherical sums of an ionic crystal do not converge "
            "as the radius grows; use a neutral, dipole-free array instead (whole neutral cells or shells, or "
            "charges fitted to the Ewald potential)\n";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "export/ligands_file.h"
+#include "structure/units.h"
 
 namespace kestrin {
 
@@ -18,8 +19,9 @@ inline constexpr double large_difference = 0.05;
 // quantum region a few Angstrom across by some hundredths of a volt.
 inline constexpr double large_dipole_field = 0.01;
 
-// What is known of the crystal's own potential at the centre.
-enum class Crystal { unknown, cluster, ewald };
+// Where the crystal's own (Madelung) potential at the centre comes from: not
+// known (no structure given), none (a cluster), or the Ewald sum.
+enum class MadelungSource { unknown, cluster, ewald };
 
 struct CheckInput {
   const LigandsFile* file = nullptr;
@@ -28,8 +30,8 @@ struct CheckInput {
   std::vector<std::size_t> qm;                // the quantum region's ligands
   bool qm_given = false;
   double qm_radius = 0.0;                     // Angstrom, when qm_given
-  Crystal crystal = Crystal::unknown;
-  double madelung = 0.0;                      // Hartree per e, when crystal is ewald
+  MadelungSource madelung_source = MadelungSource::unknown;
+  double madelung = 0.0;                      // Hartree per e, when the source is ewald
   bool background = false;                    // the Ewald sum needed a neutralising background
 };
 

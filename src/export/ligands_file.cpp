@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "export/file_io.h"
-#include "shell/shell.h"
+#include "shell/order_rules.h"
 
 namespace kestrin {
 
@@ -39,8 +39,6 @@ constexpr double exact_pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1
 constexpr int exact_digits = 15;
 // The widest field, f20.10, holds at most 19 digits: below 2^64.
 constexpr int max_digits = 19;
-// kestrin's factor as a fraction of whole numbers: 0.529177 = 529177 / 10^6.
-constexpr uint64_t factor_num = 529177, factor_den = 1000000;
 
 // A right-aligned fixed-point field with exactly `decimals` digits after the
 // point (so the point sits at a fixed column), or a field of asterisks (the
@@ -151,7 +149,7 @@ std::string merge_distance(std::size_t k, const Pending& r, Field fdf, double di
     e.dist_printed = r.dist_pc_d;
   } else if (r.fdb == Field::ok) {
     e.dist = bohr_to_angstrom * r.dist_bohr;
-    e.dist_printed = rescale(r.dist_bohr_d, factor_num, factor_den, r.dist_bohr_d.decimals + 6);
+    e.dist_printed = rescale(r.dist_bohr_d, bohr_to_angstrom_num, bohr_to_angstrom_den, r.dist_bohr_d.decimals + 6);
   } else {
     e.dist = nan;
   }
@@ -176,7 +174,8 @@ std::string merge_distance(std::size_t k, const Pending& r, Field fdf, double di
 Decimal position(const LigandEntry& e, int axis, bool bohr, int decimals) {
   const Decimal& d = e.printed[axis];
   if (e.in_bohr[axis] == bohr) return rescale(d, 1, 1, decimals);
-  return bohr ? rescale(d, factor_den, factor_num, decimals) : rescale(d, factor_num, factor_den, decimals);
+  if (bohr) return rescale(d, bohr_to_angstrom_den, bohr_to_angstrom_num, decimals);
+  return rescale(d, bohr_to_angstrom_num, bohr_to_angstrom_den, decimals);
 }
 
 std::string read_ligands(std::string_view text, LigandsFile& out) {

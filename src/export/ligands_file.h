@@ -8,12 +8,9 @@
 #include <vector>
 
 #include "export/number_text.h"
+#include "structure/units.h"
 
 namespace kestrin {
-
-// kestrin's own conversion: every Angstrom column of ligands.dat is one
-// multiplication of a Bohr value by it.
-inline constexpr double bohr_to_angstrom = 0.529177;
 
 struct LigandEntry {
   std::string el;                // symbol, trailing blank removed

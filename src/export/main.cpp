@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/error.h"
+#include "ewald/ewald.h"
 #include "export/check.h"
 #include "export/file_io.h"
 #include "export/formats.h"
@@ -77,21 +78,14 @@ int run(const std::vector<std::string>& args) {
     StructureFile sf;
     LoadError le;
     if (!load_structure(o.structure, sf, le)) return fail(o.structure, le.message);
-    CrystalIons ions;
-    ions.cluster = sf.cluster;
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) ions.lattice[i][j] = sf.cell[j][i];
-    ions.el = sf.el;
-    ions.xyz = sf.xyz;
-    ions.q = sf.q;
-    if (const std::string e = match_structure(file, ions, set.q, set.centre_q); !e.empty()) return fail(o.structure, e);
+    if (const std::string e = match_structure(file, sf, set.q, set.centre_q); !e.empty()) return fail(o.structure, e);
     set.style.exact = true;
     if (o.check && sf.cluster) {
-      check.crystal = Crystal::cluster;
+      check.madelung_source = MadelungSource::cluster;
     } else if (o.check) {
-      const EwaldResult r = ewald_potential(ions.lattice, ions.xyz, ions.q, 0);
+      const EwaldResult r = ewald_potential(sf, 0);
       if (!r.error.empty()) return fail(o.structure, "no Ewald sum: " + r.error);
-      check.crystal = Crystal::ewald;
+      check.madelung_source = MadelungSource::ewald;
       check.madelung = r.potential;
       check.background = r.background;
     }

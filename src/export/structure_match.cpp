@@ -16,23 +16,15 @@ double max_abs(const Vec3& v) { return std::max({std::fabs(v[0]), std::fabs(v[1]
 
 }  // namespace
 
-std::string match_structure(const LigandsFile& f, const CrystalIons& s, std::vector<double>& q, double& centre_q) {
-  const std::size_t n = s.el.size();
+std::string match_structure(const LigandsFile& f, const Crystal& s, std::vector<double>& q, double& centre_q) {
+  const std::size_t n = s.ions.size();
   if (n == 0) return "the structure file holds no ions";
-  if (s.el[0] != f.centre) return "its first ion is " + s.el[0] + ", the report's centre is " + f.centre;
+  if (s.ions[0].el != f.centre) return "its first ion is " + s.ions[0].el + ", the report's centre is " + f.centre;
 
-  const auto& a = s.lattice;
-  const Vec3 bc = {a[1][1] * a[2][2] - a[1][2] * a[2][1], a[1][2] * a[2][0] - a[1][0] * a[2][2],
-                   a[1][0] * a[2][1] - a[1][1] * a[2][0]};
-  const double vol = a[0][0] * bc[0] + a[0][1] * bc[1] + a[0][2] * bc[2];
-  if (vol == 0.0) return "its lattice vectors are coplanar";
+  const Cell& a = s.cell;
+  if (determinant(a) == 0.0) return "its lattice vectors are coplanar";
   // Reciprocal vectors (no 2 pi) for the fractional coordinates of a translation.
-  std::array<Vec3, 3> b;
-  for (int i = 0; i < 3; ++i) {
-    const Vec3& u = a[(i + 1) % 3];
-    const Vec3& w = a[(i + 2) % 3];
-    b[i] = {(u[1] * w[2] - u[2] * w[1]) / vol, (u[2] * w[0] - u[0] * w[2]) / vol, (u[0] * w[1] - u[1] * w[0]) / vol};
-  }
+  const Cell b = reciprocal(a);
 
   q.assign(f.ligs.size(), 0.0);
   for (std::size_t k = 0; k < f.ligs.size(); ++k) {
@@ -42,20 +34,23 @@ std::string match_structure(const LigandsFile& f, const CrystalIons& s, std::vec
     if (j > n)
       return who + " comes from ion " + std::to_string(j) + ", but the structure file has only " +
              std::to_string(n) + " ions";
-    if (s.el[j - 1] != e.el) return who + " is " + e.el + " in the report, ion " + std::to_string(j) + " is " + s.el[j - 1];
+    const Ion& ion = s.ions[j - 1];
+    if (ion.el != e.el) return who + " is " + e.el + " in the report, ion " + std::to_string(j) + " is " + ion.el;
     Vec3 d;
-    for (int i = 0; i < 3; ++i) d[i] = e.bohr[i] - (s.xyz[j - 1][i] - s.xyz[0][i]);
-    double t[3];
-    for (int i = 0; i < 3; ++i) t[i] = std::nearbyint(b[i][0] * d[0] + b[i][1] * d[1] + b[i][2] * d[2]);
-    const double scale = max_abs(e.bohr) + 2 * (max_abs(s.xyz[j - 1]) + max_abs(s.xyz[0]));
+    for (int i = 0; i < 3; ++i) d[i] = e.bohr[i] - (ion.xyz[i] - s.ions[0].xyz[i]);
+    // d is a translation, if anything: rounding its fractional coordinates
+    // recovers it exactly, however skewed the cell.
+    const Vec3 frac = cart_to_frac(b, d);
+    const Vec3 t = frac_to_cart(a, {std::nearbyint(frac[0]), std::nearbyint(frac[1]), std::nearbyint(frac[2])});
+    const double scale = max_abs(e.bohr) + 2 * (max_abs(ion.xyz) + max_abs(s.ions[0].xyz));
     for (int i = 0; i < 3; ++i) {
-      const double resid = d[i] - (t[0] * a[0][i] + t[1] * a[1][i] + t[2] * a[2][i]);
+      const double resid = d[i] - t[i];
       if (std::fabs(resid) > e.half[i] + rounding_share * scale)
         return who + " is not an image of ion " + std::to_string(j) + " under a whole lattice translation";
     }
-    q[k] = s.q[j - 1];
+    q[k] = ion.q;
   }
-  centre_q = s.q[0];
+  centre_q = s.ions[0].q;
   return {};
 }
 

@@ -5,24 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "ewald/ewald.h"
 #include "export/ligands_file.h"
+#include "structure/crystal.h"
 
 namespace kestrin {
-
-struct CrystalIons {
-  bool cluster = false;             // no $cell: kestrin's box stands in for the lattice
-  std::array<Vec3, 3> lattice{};    // lattice vectors, Bohr
-  std::vector<std::string> el;      // symbols, trailing blank removed; ion 1 first
-  std::vector<Vec3> xyz;            // Bohr
-  std::vector<double> q;            // the charges kestrin gives them
-};
 
 // Checks that the report was made from this structure: the same centre, an
 // ion for every index of the feff block with the ligand's symbol, and every
 // ligand an image of its ion under a whole lattice translation to the
 // printed precision. Then fills the charge of every ligand and the centre's
-// from the structure. Returns an empty string, or what does not match.
-std::string match_structure(const LigandsFile& f, const CrystalIons& s, std::vector<double>& q, double& centre_q);
+// from the structure (every ion must carry one). Returns an empty string, or
+// what does not match.
+std::string match_structure(const LigandsFile& f, const Crystal& s, std::vector<double>& q, double& centre_q);
 
 }  // namespace kestrin

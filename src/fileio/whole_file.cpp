@@ -99,6 +99,13 @@ PendingFile::~PendingFile() {
 
 int PendingFile::create(const std::string& path) {
   path_ = path;
+  // A device, pipe or socket (/dev/null, /dev/stdout, a FIFO) is written
+  // through: renaming over it would put a regular file in its place.
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    return fd_ < 0 ? errno : 0;
+  }
   const std::filesystem::path target(path);
   std::filesystem::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
@@ -122,7 +129,7 @@ int PendingFile::commit() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 && error_ == 0) error_ = errno;
-  if (error_ != 0) return error_;
+  if (error_ != 0 || temp_.empty()) return error_;
   if (::rename(temp_.c_str(), path_.c_str()) != 0) return errno;
   temp_.clear();
   return 0;

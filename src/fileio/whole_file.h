@@ -48,7 +48,8 @@ class WholeFile {
 // temporary name in the target's directory (so the rename stays on one file
 // system), with the target's permission bits where it exists, else
 // create_mode less the umask, and renamed over the target by commit(). An
-// uncommitted or failed file is removed, leaving the target as it was.
+// uncommitted or failed file is removed, leaving the target as it was. A
+// target that is a device, pipe or socket is written directly instead.
 class PendingFile {
  public:
   PendingFile() = default;

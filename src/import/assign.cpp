@@ -6,6 +6,7 @@
 
 #include "import/oxidation.h"
 #include "import/text.h"
+#include "lattice/images.h"
 #include "structure/elements.h"
 #include "structure/structure.h"
 
@@ -18,16 +19,6 @@ bool all_digits(const std::string& s) {
     if (ch < '0' || ch > '9') return false;
   }
   return !s.empty();
-}
-
-void invert(const double m[3][3], double inv[3][3]) {
-  const double d = cell_det(m);
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-      inv[j][i] = (m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1]) / d;
-    }
-  }
 }
 
 }  // namespace
@@ -51,7 +42,6 @@ std::size_t find_centre(const Crystal& c, const std::string& which) {
 
 void move_to_front(Crystal& c, std::size_t i) {
   std::rotate(c.ions.begin(), c.ions.begin() + static_cast<long>(i), c.ions.begin() + static_cast<long>(i) + 1);
-  if (!c.q.empty()) std::rotate(c.q.begin(), c.q.begin() + static_cast<long>(i), c.q.begin() + static_cast<long>(i) + 1);
 }
 
 namespace {
@@ -139,12 +129,12 @@ Charges choose_charges(const Crystal& c, const Options& o) {
   }
   const bool oxidation = o.charge_rule == ChargeRule::oxidation;
   if (o.charges.empty() && o.charge_rule == ChargeRule::none) {
-    if (c.q.empty()) {
+    if (!has_charges(c)) {
       refuse_kestrin_guess(c);
       ch.source = "none written; kestrin takes its formal charges";
       return ch;
     }
-    ch.q = c.q;
+    for (const Ion& ion : c.ions) ch.q.push_back(ion.q);
     ch.source = "the source file's charge block";
   } else if (o.charge_rule == ChargeRule::guess) {
     ch.q = guessed_charges(c, o, ch.source);
@@ -194,21 +184,22 @@ std::vector<double> kestrin_charges(const Crystal& c, const Charges& ch) {
 }
 
 std::vector<IonPair> pairs_within(const Crystal& c, double reach) {
-  double inv[3][3];
-  if (!c.cluster) invert(c.cell, inv);
+  // A cluster has no images: its Images stay unused.
+  const Images images(c.cell);
+  const double reach_bohr = reach / bohr_to_angstrom;
   std::vector<IonPair> out;
   for (std::size_t i = 0; i < c.ions.size(); ++i) {
     for (std::size_t j = i + 1; j < c.ions.size(); ++j) {
-      double d[3];
-      for (int k = 0; k < 3; ++k) d[k] = c.ions[j].xyz[k] - c.ions[i].xyz[k];
+      const Vec3 d = sub(c.ions[j].xyz, c.ions[i].xyz);
+      double len = norm(d);
       if (!c.cluster) {
-        // To fractional, to the nearest image, back to Cartesian.
-        double f[3];
-        for (int k = 0; k < 3; ++k) f[k] = d[0] * inv[0][k] + d[1] * inv[1][k] + d[2] * inv[2][k];
-        for (double& x : f) x -= std::nearbyint(x);
-        frac_to_cart(c.cell, f, d);
+        len = norm(images.rounded(d));
+        // Rounding finds every image nearer than its radius; beyond that only
+        // a search finds a nearer one, and only one within reach matters.
+        const double round_r = images.rounding_radius();
+        if (!(len < round_r) && reach_bohr > round_r) len = std::min(len, images.nearest_within(d, reach_bohr));
       }
-      const double r = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * bohr_to_angstrom;
+      const double r = len * bohr_to_angstrom;
       if (r < reach) out.push_back({i, j, r});
     }
   }

@@ -19,7 +19,7 @@ inline constexpr double max_abs_charge = 100.0;  // "-99.99999" fills the nine c
 // (its first ion). Throws InputError.
 std::size_t find_centre(const Crystal& c, const std::string& which);
 
-// Moves ion i (with its charge, if any) to the front; the others keep order.
+// Moves ion i to the front; the others keep order.
 void move_to_front(Crystal& c, std::size_t i);
 
 struct Charges {

@@ -1,5 +1,5 @@
 // What every reader of kestrin-import hands to the writer: the cell and the
-// ions of one structure in Bohr, with what the source said about charges.
+// ions of one structure in Bohr, with what the source said about them.
 #pragma once
 
 #include <cmath>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "structure/crystal.h"
 #include "structure/structure.h"
 
 namespace kestrin::import {
@@ -16,19 +17,9 @@ struct InputError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct Ion {
-  std::string el;     // element symbol as written to the kestrin file
-  std::string label;  // CIF site label; empty for other formats
-  double xyz[3];      // Cartesian, Bohr
-  double ox = NAN;    // oxidation number from the source; NaN when none
-  std::string isotope = {};  // "D" or "T" for hydrogen read as such (el is "H"); else empty
-};
-
-struct Crystal {
-  bool cluster = false;      // no cell: kestrin takes its 100 Bohr box
-  double cell[3][3] = {};    // cell[i] = lattice vector i (a, b, c), x y z in Bohr
-  std::vector<Ion> ions;
-  std::vector<double> q;     // charges carried by the source, one per ion; empty: none
+// The core model (structure/crystal.h) with what the source said about it.
+// Charges carried by the source (a charge block) are the ions' q; NaN: none.
+struct Crystal : kestrin::Crystal {
   std::string format;        // "CIF", "POSCAR", "extended XYZ", "XYZ", "kestrin"
   std::string spacegroup;    // CIF only
   std::string symmetry;      // how the symmetry was taken, CIF only
@@ -54,17 +45,6 @@ inline void check_finite(const Crystal& c) {
       if (!std::isfinite(x)) throw InputError("ion " + std::to_string(i + 1) + " lies out of range");
     }
   }
-}
-
-// Determinant of the cell: zero when the lattice vectors span no volume.
-inline double cell_det(const double m[3][3]) {
-  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-}
-
-// Fractional to Cartesian with the cell's lattice vectors.
-inline void frac_to_cart(const double cell[3][3], const double f[3], double out[3]) {
-  for (int j = 0; j < 3; ++j) out[j] = f[0] * cell[0][j] + f[1] * cell[1][j] + f[2] * cell[2][j];
 }
 
 }  // namespace kestrin::import

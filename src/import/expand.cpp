@@ -16,6 +16,10 @@ std::string occupancy_text(const Site& s) {
 
 bool full(double occ) { return std::fabs(occ - 1.0) <= full_occupancy_room; }
 
+// Room on the search radius of image_within: its Bohr radius and the
+// Angstrom distance each round once or twice; far less than this.
+constexpr double radius_room = 1e-9;
+
 }  // namespace
 
 double wrap_unit(double x) {
@@ -23,19 +27,25 @@ double wrap_unit(double x) {
   return w >= 1.0 ? 0.0 : w;
 }
 
-double image_distance(const double cell[3][3], const double a[3], const double b[3]) {
-  double d[3];
+bool image_within(const Images& images, const double a[3], const double b[3], double tol) {
+  // Rounded in the cell's own basis first: where that finds the nearest
+  // image, as in any cell not strongly skewed, the distance keeps every bit.
+  Vec3 d;
   for (int k = 0; k < 3; ++k) {
     d[k] = a[k] - b[k];
     d[k] -= std::nearbyint(d[k]);
   }
-  double x[3];
-  frac_to_cart(cell, d, x);
-  return std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]) * bohr_to_angstrom;
+  const Vec3 x = frac_to_cart(images.cell(), d);
+  if (norm(x) * bohr_to_angstrom < tol) return true;
+  // A radius a little wide, so that the comparison in Angstrom alone decides.
+  const double r = tol / bohr_to_angstrom * (1 + radius_room);
+  if (r < images.rounding_radius()) return false;
+  return images.nearest_within(x, r) * bohr_to_angstrom < tol;
 }
 
-std::vector<Site> settle_occupancy(const std::vector<Site>& sites, const double cell[3][3], double tol,
+std::vector<Site> settle_occupancy(const std::vector<Site>& sites, const Cell& cell, double tol,
                                    OccupancyRule rule, std::vector<std::string>& notes) {
+  const Images images(cell);
   const std::size_t n = sites.size();
   std::vector<int> group(n, -1);
   std::vector<std::vector<std::size_t>> groups;
@@ -44,7 +54,7 @@ std::vector<Site> settle_occupancy(const std::vector<Site>& sites, const double 
     group[i] = static_cast<int>(groups.size());
     groups.push_back({i});
     for (std::size_t j = i + 1; j < n; ++j) {
-      if (group[j] < 0 && image_distance(cell, sites[i].frac, sites[j].frac) < tol) {
+      if (group[j] < 0 && image_within(images, sites[i].frac, sites[j].frac, tol)) {
         group[j] = group[i];
         groups.back().push_back(j);
       }
@@ -101,6 +111,7 @@ std::vector<Site> settle_occupancy(const std::vector<Site>& sites, const double 
 }
 
 void expand_sites(Crystal& c, const std::vector<Site>& sites, const std::vector<SymOp>& ops, double tol) {
+  const Images images(c.cell);
   std::vector<std::array<double, 3>> kept;  // fractional positions of c.ions added here
   std::vector<std::size_t> owner;           // site of each kept image
   for (std::size_t s = 0; s < sites.size(); ++s) {
@@ -114,7 +125,7 @@ void expand_sites(Crystal& c, const std::vector<Site>& sites, const std::vector<
       }
       bool dup = false;
       for (std::size_t k = 0; k < kept.size() && !dup; ++k) {
-        if (image_distance(c.cell, f.data(), kept[k].data()) >= tol) continue;
+        if (!image_within(images, f.data(), kept[k].data(), tol)) continue;
         if (owner[k] != s) {
           throw InputError("sites " + sites[owner[k]].label + " and " + site.label +
                            " lie on one position (closer than the merge tolerance)");
@@ -135,7 +146,7 @@ void expand_sites(Crystal& c, const std::vector<Site>& sites, const std::vector<
       ion.label = site.label;
       ion.ox = site.ox;
       ion.isotope = site.isotope;
-      frac_to_cart(c.cell, f.data(), ion.xyz);
+      ion.xyz = frac_to_cart(c.cell, f);
       c.ions.push_back(ion);
     }
   }

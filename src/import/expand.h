@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "import/crystal.h"
+#include "lattice/images.h"
 
 namespace kestrin::import {
 
@@ -39,7 +40,7 @@ enum class OccupancyRule { strict, majority };
 // occupancies; under the majority rule the species of largest occupancy is
 // kept (the first one on a tie) and taken as full, and a line for each
 // change goes to `notes`. `cell` is c.cell, in Bohr.
-std::vector<Site> settle_occupancy(const std::vector<Site>& sites, const double cell[3][3], double tol,
+std::vector<Site> settle_occupancy(const std::vector<Site>& sites, const Cell& cell, double tol,
                                    OccupancyRule rule, std::vector<std::string>& notes);
 
 // Appends to c.ions the images of every site under every operator, wrapped
@@ -52,7 +53,9 @@ void expand_sites(Crystal& c, const std::vector<Site>& sites, const std::vector<
 // Wraps a fractional coordinate into [0, 1); -1e-17 gives 0, not 1.
 double wrap_unit(double x);
 
-// Distance in Angstrom between fractional positions under the minimum image.
-double image_distance(const double cell[3][3], const double a[3], const double b[3]);
+// Whether some image of fractional position b lies closer than `tol`
+// Angstrom to fractional position a (the nearest image, however skewed the
+// cell).
+bool image_within(const Images& images, const double a[3], const double b[3], double tol);
 
 }  // namespace kestrin::import

@@ -59,7 +59,7 @@ Crystal read_poscar(std::string_view text, const std::vector<std::string>& speci
   for (std::size_t k = 0; k < 3; ++k) scale[k] = number_or_error(sw[sw.size() == 1 ? 0 : k], line_name(at));
   ++at;
 
-  double cell[3][3];
+  Cell cell;
   for (int i = 0; i < 3; ++i, ++at) {
     const Words w = need(at, "lattice vectors");
     if (w.size() < 3) throw InputError(line_name(at) + ": a lattice vector needs three numbers");
@@ -68,7 +68,7 @@ Crystal read_poscar(std::string_view text, const std::vector<std::string>& speci
 
   // A negative single scale is the wanted cell volume in cubic Angstrom.
   if (sw.size() == 1 && scale[0] < 0) {
-    const double v = std::fabs(cell_det(cell));
+    const double v = std::fabs(determinant(cell));
     if (v == 0.0) throw InputError("the lattice vectors span no volume");
     const double s = std::cbrt(-scale[0] / v);
     scale[0] = scale[1] = scale[2] = s;
@@ -79,7 +79,7 @@ Crystal read_poscar(std::string_view text, const std::vector<std::string>& speci
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) cell[i][j] *= scale[j];
   }
-  if (cell_det(cell) == 0.0) throw InputError("the lattice vectors span no volume");
+  if (determinant(cell) == 0.0) throw InputError("the lattice vectors span no volume");
 
   Words w = need(at, "ion counts");
   std::vector<std::string> names;
@@ -140,12 +140,12 @@ Crystal read_poscar(std::string_view text, const std::vector<std::string>& speci
       Ion ion;
       ion.isotope = hydrogen_isotope(names[s]);
       ion.el = ion.isotope.empty() ? names[s] : std::string(hydrogen);
-      double v[3];
+      Vec3 v;
       for (int j = 0; j < 3; ++j) v[j] = number_or_error(p[j], line_name(at));
       if (cartesian) {
         for (int j = 0; j < 3; ++j) ion.xyz[j] = v[j] * scale[j] / bohr_to_angstrom;
       } else {
-        frac_to_cart(c.cell, v, ion.xyz);
+        ion.xyz = frac_to_cart(c.cell, v);
       }
       c.ions.push_back(ion);
     }

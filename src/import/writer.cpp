@@ -80,21 +80,21 @@ std::string format_kestrin(const Crystal& c, const Header& h, const std::vector<
   if (c.cluster) {
     comment(out, "no cell: kestrin places the ions in a periodic cube of edge 100 Bohr");
   } else {
-    const double a = norm(c.cell[0]) * bohr_to_angstrom, b = norm(c.cell[1]) * bohr_to_angstrom,
-                 cc = norm(c.cell[2]) * bohr_to_angstrom;
+    const double a = norm(c.cell[0].data()) * bohr_to_angstrom, b = norm(c.cell[1].data()) * bohr_to_angstrom,
+                 cc = norm(c.cell[2].data()) * bohr_to_angstrom;
     comment(out, fmt("cell lengths (Angstrom): a %.6f, b %.6f, c %.6f", a, b, cc));
-    comment(out, fmt("cell angles (degrees): alpha %.4f, beta %.4f, gamma %.4f", angle(c.cell[1], c.cell[2]),
-                     angle(c.cell[0], c.cell[2]), angle(c.cell[0], c.cell[1])));
+    comment(out, fmt("cell angles (degrees): alpha %.4f, beta %.4f, gamma %.4f", angle(c.cell[1].data(), c.cell[2].data()),
+                     angle(c.cell[0].data(), c.cell[2].data()), angle(c.cell[0].data(), c.cell[1].data())));
   }
   comment(out, "ions: " + std::to_string(c.ions.size()));
   comment(out, "centre: " + h.centre);
   comment(out, "charges: " + h.charges);
   if (!c.cluster) {
     out += "$cell\n";
-    for (int i = 0; i < 3; ++i) position_line(out, "", c.cell[i]);
+    for (int i = 0; i < 3; ++i) position_line(out, "", c.cell[i].data());
   }
   out += "$coor\n";
-  for (const Ion& ion : c.ions) position_line(out, ion.el.c_str(), ion.xyz);
+  for (const Ion& ion : c.ions) position_line(out, ion.el.c_str(), ion.xyz.data());
   out += "$end\n";
   if (!q.empty()) {
     out += std::string(charge_title) + '\n';

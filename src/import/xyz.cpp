@@ -134,7 +134,7 @@ Crystal read_xyz(std::string_view text, int frame) {
     }
   }
   if (lattice) {
-    if (!(cell_det(c.cell) != 0.0)) throw InputError("the Lattice vectors span no volume");
+    if (!(determinant(c.cell) != 0.0)) throw InputError("the Lattice vectors span no volume");
   }
   c.cluster = !lattice;
   c.format = lattice ? "extended XYZ" : "XYZ";
@@ -160,7 +160,7 @@ double cluster_image_gap(const Crystal& c, std::size_t centre) {
   // within the box's reach of each other.
   constexpr int reach = 2;
   double best = INFINITY;
-  const double* o = c.ions[centre].xyz;
+  const double* o = c.ions[centre].xyz.data();
   for (const Ion& ion : c.ions) {
     for (int i = -reach; i <= reach; ++i) {
       for (int j = -reach; j <= reach; ++j) {

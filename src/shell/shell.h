@@ -37,6 +37,8 @@
 
 #include <cstdint>
 
+#include "shell/order_rules.h"
+
 namespace kestrin {
 
 struct Structure;
@@ -62,10 +64,6 @@ struct Ligands {
   int32_t at[max_ligands + 1][3]; // translation of each entry, for the searches that reorder them
   int32_t nlig;
 };
-
-// The lower distance threshold and the tie-break increment for a symbol.
-double lower_threshold();
-double tie_increment(const char el[2]);
 
 // The work of one search, counted in units of some 8 ns of the release
 // build: a deterministic measure of its time. An exact test on a candidate

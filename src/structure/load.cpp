@@ -34,19 +34,7 @@ bool load_structure_text(std::string_view text, StructureFile& out, LoadError& e
     return false;
   }
 
-  out = StructureFile{};
-  out.cluster = s->cluster;
-  out.hirshfeld = s->hirshfeld;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) out.cell[i][j] = s->cell[i][j];
-  }
-  for (int i = 1; i <= s->nat; ++i) {
-    std::string el(s->el[i], 2);
-    while (!el.empty() && el.back() == ' ') el.pop_back();
-    out.el.push_back(el);
-    out.xyz.push_back({s->xyz[i][0], s->xyz[i][1], s->xyz[i][2]});
-    out.q.push_back(s->q[i]);
-  }
+  out = StructureFile{crystal_of(*s), s->hirshfeld};
   return true;
 }
 

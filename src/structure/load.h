@@ -3,20 +3,16 @@
 // without ending the process.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "structure/crystal.h"
 
 namespace kestrin {
 
-struct StructureFile {
-  bool cluster = false;        // no $cell: the 100 Bohr box below
-  double cell[3][3] = {};      // cell[j][i]: component j (x, y, z) of lattice vector i, Bohr
-  std::vector<std::string> el;  // symbols as kestrin keeps them (two columns), trailing blank dropped
-  std::vector<std::array<double, 3>> xyz;  // Bohr
-  std::vector<double> q;       // the charges kestrin would use
-  bool hirshfeld = false;      // q came from the file's charge block, else formal charges and the guess
+// The crystal kestrin would read, and where its charges came from.
+struct StructureFile : Crystal {
+  bool hirshfeld = false;  // q came from the file's charge block, else formal charges and the guess
 };
 
 // Where and why kestrin would have stopped: the statement's location number

@@ -4,15 +4,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "structure/units.h"
+
 namespace kestrin {
 
 class LineReader;
 
 inline constexpr int max_ions = 500;
-// The Bohr radius in Angstrom, to six decimals; every Angstrom field is
-// printed with this factor, so the last digits depend on it, and every
-// Angstrom value read in is divided by it.
-inline constexpr double bohr_to_angstrom = 0.529177;
 // A cluster has no cell: it gets a cube of this edge in Bohr, so that its
 // images lie beyond any cutoff that suits a molecule.
 inline constexpr double cluster_edge = 100.0;

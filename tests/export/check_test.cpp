@@ -33,7 +33,7 @@ TEST(Check, FiguresAgainstTheMadelungPotential) {
   in.file = &f;
   in.q = &q;
   in.charges = {0, 1};
-  in.crystal = Crystal::ewald;
+  in.madelung_source = MadelungSource::ewald;
   in.madelung = 0.3;
   EXPECT_EQ(check_report(in),
             "point charges: 2\n"
@@ -87,7 +87,7 @@ TEST(Check, FiguresAgainstTheMadelungPotential) {
   const std::string zero = check_report(in);
   EXPECT_EQ(zero.find("relative difference"), std::string::npos);
   EXPECT_NE(zero.find("difference: 6.802849 V\n"), std::string::npos);
-  in.crystal = Crystal::cluster;
+  in.madelung_source = MadelungSource::cluster;
   const std::string cluster = check_report(in);
   EXPECT_NE(cluster.find("note: no Ewald sum: the structure is a cluster (no $cell)\n"), std::string::npos);
   // A cluster is no spherical sum of a crystal: no advice about cutoffs.
@@ -119,7 +119,7 @@ TEST(Check, QuantumRegionThatSwallowsTheArray) {
   in.qm = {0, 1};
   in.qm_given = true;
   in.qm_radius = 2.5;
-  in.crystal = Crystal::ewald;
+  in.madelung_source = MadelungSource::ewald;
   in.madelung = 0.3;
   const std::string r = check_report(in);
   EXPECT_NE(r.find("point charges: 0\n"), std::string::npos) << r;

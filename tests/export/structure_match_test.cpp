@@ -8,13 +8,20 @@ namespace kestrin {
 namespace {
 
 // examples/rocksalt_mgo.coord, with charges as a charge block might give them.
-CrystalIons mgo() {
+Crystal mgo() {
   const double h = 3.9797648046, L = 7.9595296092;
-  CrystalIons s;
-  s.lattice = {{{L, 0, 0}, {0, L, 0}, {0, 0, L}}};
-  s.el = {"Mg", "Mg", "Mg", "Mg", "O", "O", "O", "O"};
-  s.xyz = {{0, 0, 0}, {0, h, h}, {h, 0, h}, {h, h, 0}, {h, 0, 0}, {h, h, h}, {0, 0, h}, {0, h, 0}};
-  s.q = {1.83, 1.84, 1.85, 1.86, -1.81, -1.82, -1.87, -1.88};
+  const char* el[] = {"Mg", "Mg", "Mg", "Mg", "O", "O", "O", "O"};
+  const Vec3 xyz[] = {{0, 0, 0}, {0, h, h}, {h, 0, h}, {h, h, 0}, {h, 0, 0}, {h, h, h}, {0, 0, h}, {0, h, 0}};
+  const double q[] = {1.83, 1.84, 1.85, 1.86, -1.81, -1.82, -1.87, -1.88};
+  Crystal s;
+  s.cell = {{{L, 0, 0}, {0, L, 0}, {0, 0, L}}};
+  for (int i = 0; i < 8; ++i) {
+    Ion ion;
+    ion.el = el[i];
+    ion.xyz = xyz[i];
+    ion.q = q[i];
+    s.ions.push_back(ion);
+  }
   return s;
 }
 
@@ -34,8 +41,8 @@ TEST(StructureMatch, ChargesComeFromTheIonOfEachLigand) {
   EXPECT_EQ(q[0], -1.88);
   EXPECT_EQ(q[26], 1.83);
   // The same report read from a file where the ions sit one cell away.
-  CrystalIons moved = mgo();
-  moved.xyz[4][0] += 2 * 7.9595296092;
+  Crystal moved = mgo();
+  moved.ions[4].xyz[0] += 2 * 7.9595296092;
   ASSERT_EQ(match_structure(f, moved, q, centre), "");
 }
 
@@ -43,7 +50,7 @@ TEST(StructureMatch, AStructureThatDidNotMakeTheReportIsRefused) {
   const LigandsFile f = report();
   struct Case {
     const char* name;
-    CrystalIons s;
+    Crystal s;
     const char* error;
   };
   Case cases[] = {
@@ -54,16 +61,12 @@ TEST(StructureMatch, AStructureThatDidNotMakeTheReportIsRefused) {
       {"an ion moved", mgo(), "ligand 1 is not an image of ion 8 under a whole lattice translation"},
       {"another cell", mgo(), "ligand 4 is not an image of ion 5 under a whole lattice translation"},
   };
-  cases[0].s.el.clear();
-  // Whole lists: assigning a short literal into one element trips a false
-  // -Wrestrict of g++ 12.
-  cases[1].s.el = {"O", "Mg", "Mg", "Mg", "O", "O", "O", "O"};
-  cases[2].s.el.pop_back();
-  cases[2].s.xyz.pop_back();
-  cases[2].s.q.pop_back();
-  cases[3].s.el = {"Mg", "Mg", "Mg", "Mg", "O", "O", "O", "S"};
-  cases[4].s.xyz[7][1] += 1e-6;  // beyond the ten decimals of the report
-  cases[5].s.lattice[0][0] *= 1.001;
+  cases[0].s.ions.clear();
+  std::swap(cases[1].s.ions[0].el, cases[1].s.ions[4].el);
+  cases[2].s.ions.pop_back();
+  cases[3].s.ions[7].el = std::string(1, 'S');
+  cases[4].s.ions[7].xyz[1] += 1e-6;  // beyond the ten decimals of the report
+  cases[5].s.cell[0][0] *= 1.001;
   for (Case& c : cases) {
     std::vector<double> q;
     double centre = 0.0;

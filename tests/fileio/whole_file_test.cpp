@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,6 +157,25 @@ TEST(ReplaceFile, AFailedRenameLeavesTheTargetAndNoTemporary) {
   EXPECT_EQ(replace_file((dir / "target").string(), "new\n"), EISDIR);
   EXPECT_EQ(dir.names(), (std::set<std::string>{"target"}));
   EXPECT_EQ(read_file(dir / "target" / "inside"), "kept\n");
+}
+
+// A FIFO (as /dev/null or /dev/stdout would be) is written through, not
+// replaced by a regular file of the same name.
+TEST(ReplaceFile, APipeIsWrittenThroughAndStaysAPipe) {
+  TempDir dir;
+  const std::filesystem::path fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(replace_file(fifo.string(), "new\n"), 0);
+  char buf[16] = {};
+  EXPECT_EQ(::read(reader, buf, sizeof buf), 4);
+  EXPECT_STREQ(buf, "new\n");
+  ::close(reader);
+  struct stat st {};
+  ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(dir.names(), (std::set<std::string>{"fifo"}));
 }
 
 TEST(ReplaceFile, NoDirectoryToWriteIn) {

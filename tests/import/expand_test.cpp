@@ -77,6 +77,39 @@ TEST(ExpandSites, TwoSitesOnOnePositionIsAnError) {
   }
 }
 
+// A strongly skewed cell of the simple cubic lattice of edge 10 Bohr: a =
+// (10, 0, 0), b = (200, 10, 0), c = (0, 0, 10). A site at fractional (0.2,
+// 0.05, 0) lies at (12, 0.5, 0), whose nearest image of the origin is
+// (10, 0, 0): 2.0616 Bohr = 1.09096 Angstrom away. Rounding the fractional
+// difference sees only (12, 0.5, 0), 6.36 Angstrom.
+Crystal skewed() {
+  Crystal c;
+  c.cell = {{{10, 0, 0}, {200, 10, 0}, {0, 0, 10}}};
+  return c;
+}
+
+TEST(ExpandSites, SkewedCellMergeFindsTheNearestImage) {
+  const std::vector<Site> sites = {Site{"A1", "Na", {0, 0, 0}}, Site{"B1", "Cl", {0.2, 0.05, 0}}};
+  Crystal apart = skewed();
+  expand_sites(apart, sites, {op(1, 0)}, 1.0);
+  EXPECT_EQ(apart.ions.size(), 2u);
+  Crystal close = skewed();
+  try {
+    expand_sites(close, sites, {op(1, 0)}, 1.2);
+    FAIL() << "no error";
+  } catch (const InputError& e) {
+    EXPECT_STREQ(e.what(), "sites A1 and B1 lie on one position (closer than the merge tolerance)");
+  }
+}
+
+TEST(SettleOccupancy, SkewedCellGroupsByTheNearestImage) {
+  const std::vector<Site> sites = {Site{"A1", "Na", {0, 0, 0}, 0.5}, Site{"B1", "K", {0.2, 0.05, 0}, 0.5}};
+  std::vector<std::string> notes;
+  // One position within 1.2 Angstrom (one site kept), two within 1.0.
+  EXPECT_EQ(settle_occupancy(sites, skewed().cell, 1.2, OccupancyRule::majority, notes).size(), 1u);
+  EXPECT_EQ(settle_occupancy(sites, skewed().cell, 1.0, OccupancyRule::majority, notes).size(), 2u);
+}
+
 TEST(SettleOccupancy, StrictNamesTheSitesMajorityKeepsTheFirstLargest) {
   const Crystal c = cubic();
   std::vector<Site> sites = {Site{"Mg1", "Mg", {0, 0, 0}, 0.5}, Site{"Fe1", "Fe", {0, 0, 0}, 0.5},

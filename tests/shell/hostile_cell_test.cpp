@@ -160,12 +160,10 @@ std::unique_ptr<Structure> read_cell(const char* file) {
   LoadError err;
   if (!load_structure_text(file, f, err)) return nullptr;
   auto s = new_structure();
-  for (int j = 0; j < 3; ++j) {
-    for (int i = 0; i < 3; ++i) s->cell[j][i] = f.cell[j][i];
-  }
-  for (size_t i = 0; i < f.xyz.size(); ++i) {
-    const std::string el = f.el[i] + " ";
-    add_ion(*s, el.c_str(), f.xyz[i][0], f.xyz[i][1], f.xyz[i][2], f.q[i]);
+  to_columns(f.cell, s->cell);
+  for (const Ion& ion : f.ions) {
+    const std::string el = ion.el + " ";
+    add_ion(*s, el.c_str(), ion.xyz[0], ion.xyz[1], ion.xyz[2], ion.q);
   }
   return s;
 }

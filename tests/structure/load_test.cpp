@@ -61,6 +61,18 @@ struct Loaded {
   std::string printed;
 };
 
+std::vector<std::string> els(const Crystal& c) {
+  std::vector<std::string> v;
+  for (const Ion& ion : c.ions) v.push_back(ion.el);
+  return v;
+}
+
+std::vector<double> charges(const Crystal& c) {
+  std::vector<double> v;
+  for (const Ion& ion : c.ions) v.push_back(ion.q);
+  return v;
+}
+
 Loaded load(const std::string& path) {
   Loaded l;
   Silence quiet;
@@ -92,14 +104,14 @@ TEST(LoadStructure, EveryDoubleAndTheChargeBlockComeBackExactly) {
   EXPECT_EQ(l.printed, "");
   EXPECT_FALSE(l.s.cluster);
   for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) EXPECT_EQ(std::memcmp(&l.s.cell[j][i], &v[3 * i + j], sizeof(double)), 0) << i << j;
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(std::memcmp(&l.s.cell[i][j], &v[3 * i + j], sizeof(double)), 0) << i << j;
   }
-  ASSERT_EQ(l.s.el, (std::vector<std::string>{"Ti", "O"}));
+  ASSERT_EQ(els(l.s), (std::vector<std::string>{"Ti", "O"}));
   const double ti[3] = {v[8], v[7], v[6]}, o[3] = {v[5], v[4], v[3]};
-  EXPECT_EQ(std::memcmp(l.s.xyz[0].data(), ti, sizeof ti), 0);
-  EXPECT_EQ(std::memcmp(l.s.xyz[1].data(), o, sizeof o), 0);
+  EXPECT_EQ(std::memcmp(l.s.ions[0].xyz.data(), ti, sizeof ti), 0);
+  EXPECT_EQ(std::memcmp(l.s.ions[1].xyz.data(), o, sizeof o), 0);
   EXPECT_TRUE(l.s.hirshfeld);
-  EXPECT_EQ(l.s.q, (std::vector<double>{0.84, -0.84}));
+  EXPECT_EQ(charges(l.s), (std::vector<double>{0.84, -0.84}));
 }
 
 TEST(LoadStructure, FormalChargesWithTheNeutralisingGuess) {
@@ -109,9 +121,9 @@ TEST(LoadStructure, FormalChargesWithTheNeutralisingGuess) {
   EXPECT_EQ(l.printed, "");
   EXPECT_TRUE(l.s.cluster);
   EXPECT_FALSE(l.s.hirshfeld);
-  EXPECT_EQ(l.s.q, (std::vector<double>{2.0, -2.0, -2.0, 2.0}));
+  EXPECT_EQ(charges(l.s), (std::vector<double>{2.0, -2.0, -2.0, 2.0}));
   EXPECT_EQ(l.s.cell[0][0], 100.0);
-  EXPECT_EQ(l.s.cell[1][0], 0.0);
+  EXPECT_EQ(l.s.cell[0][1], 0.0);
 }
 
 struct StopCase {
@@ -173,7 +185,7 @@ TEST(LoadStructure, MissingFileAndLongPath) {
   write_file(dir / sub / "s.coord", "$coor\nNa 0 0 0\n$end\n");
   const Loaded l = load((dir / sub / "s.coord").string());
   ASSERT_TRUE(l.ok) << l.err.message;
-  EXPECT_EQ(l.s.el, std::vector<std::string>{"Na"});
+  EXPECT_EQ(els(l.s), std::vector<std::string>{"Na"});
 }
 
 // Text is read where it lies: no temporary file, so a temporary directory
@@ -192,7 +204,9 @@ TEST(LoadStructure, TextNeedsNoTemporaryFile) {
     ::unsetenv("TMPDIR");
   }
   ASSERT_TRUE(ok) << err.message;
-  EXPECT_EQ(s.el, (std::vector<std::string>{"Na", "Cl"}));
+  ASSERT_EQ(s.ions.size(), 2u);
+  EXPECT_EQ(s.ions[0].el, "Na");
+  EXPECT_EQ(s.ions[1].el, "Cl");
   EXPECT_EQ(dir.names(), std::set<std::string>{});
 }
 

@@ -1,0 +1,51 @@
+// The pairs of ions within reach, which kestrin-import warns about.
+#include "import/assign.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kestrin::import {
+namespace {
+
+Ion ion(const char* el, double x, double y, double z) {
+  Ion i;
+  i.el = el;
+  i.xyz[0] = x;
+  i.xyz[1] = y;
+  i.xyz[2] = z;
+  return i;
+}
+
+// The simple cubic lattice of edge 10 Bohr in a strongly skewed basis: a =
+// (10, 0, 0), b = (200, 10, 0), c = (0, 0, 10). The ion at (2, 0.5, 0) has
+// fractional coordinates (-0.8, 0.05, 0); rounding them takes it to (12, 0.5,
+// 0), but the nearest image of the origin is (0, 0, 0), sqrt(4.25) Bohr away.
+TEST(PairsWithin, SkewedCellFindsTheNearestImage) {
+  Crystal c;
+  c.cell = {{{10, 0, 0}, {200, 10, 0}, {0, 0, 10}}};
+  c.ions = {ion("Na", 0, 0, 0), ion("Cl", 2, 0.5, 0), ion("K", 5, 5, 5)};
+  const std::vector<IonPair> p = pairs_within(c, 2.0);
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].i, 0u);
+  EXPECT_EQ(p[0].j, 1u);
+  EXPECT_NEAR(p[0].r, std::sqrt(4.25) * 0.529177, 1e-12);
+}
+
+// Through the cell face: 9.5 Bohr apart in the cell, 0.5 Bohr as images.
+TEST(PairsWithin, ImageAcrossTheFaceAndClusterWithout) {
+  Crystal c;
+  c.cell = {{{10, 0, 0}, {0, 10, 0}, {0, 0, 10}}};
+  c.ions = {ion("Na", 0.25, 5, 5), ion("Cl", 9.75, 5, 5)};
+  std::vector<IonPair> p = pairs_within(c, 6.0);
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_NEAR(p[0].r, 0.5 * 0.529177, 1e-12);
+  c.cluster = true;
+  p = pairs_within(c, 6.0);
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_NEAR(p[0].r, 9.5 * 0.529177, 1e-12);
+  EXPECT_TRUE(pairs_within(c, 5.0).empty());
+}
+
+}  // namespace
+}  // namespace kestrin::import
