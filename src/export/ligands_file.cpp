@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "export/file_io.h"
+#include "report/layout.h"
 #include "shell/order_rules.h"
 
 namespace kestrin {
@@ -14,16 +15,22 @@ namespace {
 
 // The header kestrin writes before the centre's two-character symbol.
 constexpr std::string_view header_head = "    1.000000      x y z                   q          radius from ";
+constexpr std::string_view feff_zero = "   0";  // the feff line's fourth field, the same on every line
 constexpr std::string_view centre_tail = "        0.0000000000        0.0000000000        0.0000000000";
-// Line widths of the three blocks. The fields start at these columns
-// (from 0), as the layouts place them:
-//   point charge (3f12.6,f9.3,2x,a2,f9.3,i5): x 0, y 12, z 24, charge 36,
-//     blanks 45, symbol 47, distance 49, rank 58;
-//   $coordinates (a2,8x,3f20.10,f9.2): symbol 0, blanks 2, x 10, y 30, z 50,
-//     distance 70;
-//   feff (3f12.6,i4,a2,f12.6,i4): x 0, y 12, z 24, the 0 at 36, symbol 40,
-//     distance 42, ion 54.
-constexpr std::size_t charge_width = 63, coord_width = 79, feff_width = 58;
+// Where each field stands comes from the report's own layout.
+namespace charge = layout::charge;
+namespace coord = layout::coord;
+namespace feff = layout::feff;
+const std::size_t charge_width = layout::width(charge::line), coord_width = layout::width(coord::line),
+                  feff_width = layout::width(feff::line), centre_width = layout::width(coord::centre);
+
+std::string_view at_field(std::string_view line, layout::Field f) { return line.substr(f.col, f.width); }
+// The columns between two fields (blanks in every line kestrin writes).
+std::string_view between(std::string_view line, layout::Field a, layout::Field b) {
+  return line.substr(a.end(), b.col - a.end());
+}
+bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
 // Every double kestrin prints is its exact value correctly rounded; our own
 // products and sums for the cross-checks round a few times more.
 constexpr double check_slack = 1e-14;
@@ -178,122 +185,152 @@ Decimal position(const LigandEntry& e, int axis, bool bohr, int decimals) {
   return rescale(d, bohr_to_angstrom_num, bohr_to_angstrom_den, decimals);
 }
 
-std::string read_ligands(std::string_view text, LigandsFile& out) {
-  static const char* axis[3] = {"x", "y", "z"};
-  out = {};
-  Lines in(text);
-  std::string_view line;
-  if (!in.next(line)) return "empty file, not a kestrin ligands.dat";
-  if (line.size() != header_head.size() + 2 || line.substr(0, header_head.size()) != header_head)
-    return at(1, "not the header of a kestrin ligands.dat");
-  const std::string_view centre2 = line.substr(header_head.size());
-  out.centre = trim(centre2);
+namespace {
 
-  // Each ligand takes three lines of about 200 bytes: room for all at once.
+// The blocks in turn: each takes its lines from `in` and returns an empty
+// string, or what is wrong.
+struct Reader {
+  Lines in;
+  LigandsFile& out;
   std::vector<Pending> pend;
-  pend.reserve(text.size() / (charge_width + coord_width + feff_width) + 1);
-  out.ligs.reserve(pend.capacity());
-  prefer_huge_pages(pend.data(), pend.capacity() * sizeof(Pending));
-  prefer_huge_pages(out.ligs.data(), out.ligs.capacity() * sizeof(LigandEntry));
+  std::string_view centre2;  // the centre's symbol, both columns
+  std::string_view line;
 
-  // Point-charge block: the Angstrom positions stand until the $coordinates
-  // block gives more digits.
-  for (;;) {
-    if (!in.next(line)) {
-      if (in.number() == 1)
-        return "holds only its header: the run that wrote it stopped before the ligands (more than 50000?)";
-      return "truncated in the point-charge block";
-    }
-    if (line == "End") break;
-    const std::size_t n = in.number();
-    if (line.size() != charge_width || line.substr(45, 2) != "  ") return at(n, "not a point-charge line");
-    Pending r;
-    LigandEntry e;
-    for (int i = 0; i < 3; ++i) {
-      double v = 0.0;
-      const Field f = fixed(line.substr(12 * i, 12), 6, v, &e.printed[i]);
-      if (f == Field::bad) return at(n, "not a point-charge line");
-      e.in_bohr[i] = false;
-      e.half[i] = f == Field::ok ? half_ang6 / bohr_to_angstrom : nan;
-      e.bohr[i] = f == Field::ok ? v / bohr_to_angstrom : nan;
-    }
-    r.pc_pos = line.substr(0, 36);
-    const Field fq = fixed(line.substr(36, 9), 3, e.q);
-    r.fdp = fixed(line.substr(49, 9), 3, r.dist_pc, &r.dist_pc_d);
-    int rank = 0;
-    if (fq == Field::bad || r.fdp == Field::bad || !integer(line.substr(58, 5), rank))
-      return at(n, "not a point-charge line");
-    if (fq == Field::stars) e.q = nan;
-    if (rank != static_cast<int>(pend.size()) + 1) return at(n, "rank " + std::to_string(rank) + " out of order");
-    r.el = line.substr(47, 2);
-    e.el = trim(r.el);
-    pend.push_back(r);
-    out.ligs.push_back(std::move(e));
+  std::string header() {
+    if (!in.next(line)) return "empty file, not a kestrin ligands.dat";
+    if (line.size() != header_head.size() + 2 || line.substr(0, header_head.size()) != header_head)
+      return at(1, "not the header of a kestrin ligands.dat");
+    centre2 = line.substr(header_head.size());
+    out.centre = trim(centre2);
+    return {};
   }
-  const std::size_t count = pend.size();
 
-  if (!in.next(line)) return "truncated after the point-charge block";
-  if (line != "$coordinates") return at(in.number(), "expected $coordinates");
-  if (!in.next(line)) return "truncated in the $coordinates block";
-  if (line.size() != 70 || line.substr(0, 2) != centre2 || line.substr(2, 8) != "        " ||
-      line.substr(10) != centre_tail)
-    return at(in.number(), "not the centre line of the $coordinates block");
-  for (std::size_t k = 0;; ++k) {
-    if (!in.next(line)) return "truncated in the $coordinates block";
-    const std::size_t n = in.number();
-    if (line == "$end") {
-      if (k != count)
-        return at(n, "the $coordinates block holds " + std::to_string(k) + " ligands, the point-charge block " +
-                         std::to_string(count));
-      break;
-    }
-    if (k == count)
-      return at(n, "the $coordinates block holds more ligands than the point-charge block (" +
-                       std::to_string(count) + ")");
-    if (line.size() != coord_width || line.substr(2, 8) != "        ") return at(n, "not a $coordinates line");
-    LigandEntry& e = out.ligs[k];
-    Pending& r = pend[k];
-    for (int i = 0; i < 3; ++i) {
-      double v = 0.0;
-      Decimal d;
-      const Field f = fixed(line.substr(10 + 20 * i, 20), 10, v, &d);
-      if (f == Field::bad) return at(n, "not a $coordinates line");
-      if (f == Field::stars) {
-        if (std::isnan(e.bohr[i])) return at(n, ligand(k) + ": its " + axis[i] + " is too wide for every block");
-        continue;
+  // The Angstrom positions stand until the $coordinates block gives more digits.
+  std::string charges() {
+    for (;;) {
+      if (!in.next(line)) {
+        if (in.number() == 1)
+          return "holds only its header: the run that wrote it stopped before the ligands (more than 50000?)";
+        return "truncated in the point-charge block";
       }
-      // The Bohr block has ten decimals against the Angstrom blocks' six.
-      if (!std::isnan(e.bohr[i]) && !agree(bohr_to_angstrom * e.bohr[i], half_ang6, bohr_to_angstrom * v,
-                                           bohr_to_angstrom * half_bohr10))
-        return at(n, ligand(k) + ": its " + axis[i] + " differs between the point-charge and $coordinates blocks");
-      e.bohr[i] = v;
-      e.half[i] = half_bohr10;
-      e.printed[i] = d;
-      e.in_bohr[i] = true;
+      if (line == "End") return {};
+      const std::size_t n = in.number();
+      if (line.size() != charge_width || !blank(between(line, charge::q, charge::el)))
+        return at(n, "not a point-charge line");
+      Pending r;
+      LigandEntry e;
+      const layout::Field pos[3] = {charge::x, charge::y, charge::z};
+      for (int i = 0; i < 3; ++i) {
+        double v = 0.0;
+        const Field f = fixed(at_field(line, pos[i]), pos[i].decimals, v, &e.printed[i]);
+        if (f == Field::bad) return at(n, "not a point-charge line");
+        e.in_bohr[i] = false;
+        e.half[i] = f == Field::ok ? half_ang6 / bohr_to_angstrom : nan;
+        e.bohr[i] = f == Field::ok ? v / bohr_to_angstrom : nan;
+      }
+      r.pc_pos = line.substr(charge::x.col, charge::z.end() - charge::x.col);
+      const Field fq = fixed(at_field(line, charge::q), charge::q.decimals, e.q);
+      r.fdp = fixed(at_field(line, charge::dist), charge::dist.decimals, r.dist_pc, &r.dist_pc_d);
+      int rank = 0;
+      if (fq == Field::bad || r.fdp == Field::bad || !integer(at_field(line, charge::rank), rank))
+        return at(n, "not a point-charge line");
+      if (fq == Field::stars) e.q = nan;
+      if (rank != static_cast<int>(pend.size()) + 1) return at(n, "rank " + std::to_string(rank) + " out of order");
+      r.el = at_field(line, charge::el);
+      e.el = trim(r.el);
+      pend.push_back(r);
+      out.ligs.push_back(std::move(e));
     }
-    r.fdb = fixed(line.substr(70, 9), 2, r.dist_bohr, &r.dist_bohr_d);
-    if (r.fdb == Field::bad) return at(n, "not a $coordinates line");
-    if (line.substr(0, 2) != r.el) return at(n, ligand(k) + " has another symbol than in the point-charge block");
   }
 
-  if (!in.next(line)) return "truncated after the $coordinates block";
-  if (line != "feff input") return at(in.number(), "expected feff input");
-  for (std::size_t k = 0; k < count; ++k) {
-    if (!in.next(line)) return "truncated in the feff block";
-    const std::size_t n = in.number();
-    if (line.size() != feff_width || line.substr(36, 4) != "   0") return at(n, "not a feff line");
-    // The same fields as the point-charge block's, from the same doubles.
-    if (line.substr(0, 36) != pend[k].pc_pos) return at(n, ligand(k) + " lies elsewhere than in the point-charge block");
-    double dist = 0.0;
-    Decimal dist_d;
-    const Field fdf = fixed(line.substr(42, 12), 6, dist, &dist_d);
-    LigandEntry& e = out.ligs[k];
-    if (fdf == Field::bad || !integer(line.substr(54, 4), e.ion) || e.ion < 1) return at(n, "not a feff line");
-    if (line.substr(40, 2) != pend[k].el) return at(n, ligand(k) + " has another symbol than in the point-charge block");
-    if (const std::string err = merge_distance(k, pend[k], fdf, dist, dist_d, e); !err.empty()) return at(n, err);
+  std::string coordinates() {
+    static const char* axis[3] = {"x", "y", "z"};
+    const std::size_t count = pend.size();
+    if (!in.next(line)) return "truncated after the point-charge block";
+    if (line != "$coordinates") return at(in.number(), "expected $coordinates");
+    if (!in.next(line)) return "truncated in the $coordinates block";
+    if (line.size() != centre_width || at_field(line, coord::el) != centre2 || !blank(between(line, coord::el, coord::x)) ||
+        line.substr(coord::x.col) != centre_tail)
+      return at(in.number(), "not the centre line of the $coordinates block");
+    for (std::size_t k = 0;; ++k) {
+      if (!in.next(line)) return "truncated in the $coordinates block";
+      const std::size_t n = in.number();
+      if (line == "$end") {
+        if (k != count)
+          return at(n, "the $coordinates block holds " + std::to_string(k) + " ligands, the point-charge block " +
+                           std::to_string(count));
+        return {};
+      }
+      if (k == count)
+        return at(n, "the $coordinates block holds more ligands than the point-charge block (" +
+                         std::to_string(count) + ")");
+      if (line.size() != coord_width || !blank(between(line, coord::el, coord::x)))
+        return at(n, "not a $coordinates line");
+      LigandEntry& e = out.ligs[k];
+      Pending& r = pend[k];
+      const layout::Field pos[3] = {coord::x, coord::y, coord::z};
+      for (int i = 0; i < 3; ++i) {
+        double v = 0.0;
+        Decimal d;
+        const Field f = fixed(at_field(line, pos[i]), pos[i].decimals, v, &d);
+        if (f == Field::bad) return at(n, "not a $coordinates line");
+        if (f == Field::stars) {
+          if (std::isnan(e.bohr[i])) return at(n, ligand(k) + ": its " + axis[i] + " is too wide for every block");
+          continue;
+        }
+        // The Bohr block has ten decimals against the Angstrom blocks' six.
+        if (!std::isnan(e.bohr[i]) && !agree(bohr_to_angstrom * e.bohr[i], half_ang6, bohr_to_angstrom * v,
+                                             bohr_to_angstrom * half_bohr10))
+          return at(n, ligand(k) + ": its " + axis[i] + " differs between the point-charge and $coordinates blocks");
+        e.bohr[i] = v;
+        e.half[i] = half_bohr10;
+        e.printed[i] = d;
+        e.in_bohr[i] = true;
+      }
+      r.fdb = fixed(at_field(line, coord::dist), coord::dist.decimals, r.dist_bohr, &r.dist_bohr_d);
+      if (r.fdb == Field::bad) return at(n, "not a $coordinates line");
+      if (at_field(line, coord::el) != r.el) return at(n, ligand(k) + " has another symbol than in the point-charge block");
+    }
   }
-  if (in.unterminated()) return "truncated: the last line has no end";
-  if (in.next(line)) return at(in.number(), "text after the feff block");
+
+  std::string feff_block() {
+    if (!in.next(line)) return "truncated after the $coordinates block";
+    if (line != "feff input") return at(in.number(), "expected feff input");
+    for (std::size_t k = 0; k < pend.size(); ++k) {
+      if (!in.next(line)) return "truncated in the feff block";
+      const std::size_t n = in.number();
+      if (line.size() != feff_width || at_field(line, feff::zero) != feff_zero) return at(n, "not a feff line");
+      // The same fields as the point-charge block's, from the same doubles.
+      if (line.substr(feff::x.col, feff::z.end() - feff::x.col) != pend[k].pc_pos)
+        return at(n, ligand(k) + " lies elsewhere than in the point-charge block");
+      double dist = 0.0;
+      Decimal dist_d;
+      const Field fdf = fixed(at_field(line, feff::dist), feff::dist.decimals, dist, &dist_d);
+      LigandEntry& e = out.ligs[k];
+      if (fdf == Field::bad || !integer(at_field(line, feff::ion), e.ion) || e.ion < 1) return at(n, "not a feff line");
+      if (at_field(line, feff::el) != pend[k].el)
+        return at(n, ligand(k) + " has another symbol than in the point-charge block");
+      if (const std::string err = merge_distance(k, pend[k], fdf, dist, dist_d, e); !err.empty()) return at(n, err);
+    }
+    if (in.unterminated()) return "truncated: the last line has no end";
+    if (in.next(line)) return at(in.number(), "text after the feff block");
+    return {};
+  }
+};
+
+}  // namespace
+
+std::string read_ligands(std::string_view text, LigandsFile& out) {
+  out = {};
+  Reader r{Lines(text), out, {}, {}, {}};
+  // Each ligand takes three lines of about 200 bytes: room for all at once.
+  r.pend.reserve(text.size() / (charge_width + coord_width + feff_width) + 1);
+  out.ligs.reserve(r.pend.capacity());
+  prefer_huge_pages(r.pend.data(), r.pend.capacity() * sizeof(Pending));
+  prefer_huge_pages(out.ligs.data(), out.ligs.capacity() * sizeof(LigandEntry));
+  for (std::string (Reader::*block)() : {&Reader::header, &Reader::charges, &Reader::coordinates, &Reader::feff_block}) {
+    if (std::string e = (r.*block)(); !e.empty()) return e;
+  }
   return {};
 }
 
