@@ -70,6 +70,102 @@ struct Range {
 Range span_of(double f, double rc, double blen) { return {std::ceil(-f - rc * blen), std::floor(-f + rc * blen)}; }
 double count(const Range& r) { return std::max(0.0, r.hi - r.lo + 1); }
 
+// Every vector of c times f, component by component.
+Cell scaled(const Cell& c, double f) {
+  Cell out;
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) out[i][k] = f * c[i][k];
+  return out;
+}
+
+// The splitting of the sum: the Gaussian's width and the real-space and
+// reciprocal-space cutoffs that keep each tail below its share of the target.
+struct Cutoffs {
+  double alpha, rc, gc;
+};
+
+Cutoffs choose_cutoffs(const Cell& a, const Cell& b, double vol, double qabs, double nearest, double width) {
+  Cutoffs c;
+  c.alpha = width > 0.0 ? width : std::sqrt(pi) / std::cbrt(vol);
+  const double alpha = c.alpha;
+  const double target = 0.5 * tail_share * qabs / nearest;
+
+  // Real space: a lattice sum of the decreasing erfc(alpha r)/r beyond rc is
+  // below the integral over |x| > rc - 2D of the same function at |x| - D
+  // per cell volume (D the covering radius), which
+  // erfc(x) <= exp(-x^2) bounds in closed form.
+  const double cover = covering_radius(a);
+  const double r0 = radius_for(
+      [&](double r) {
+        const double g = 1.0 + cover / r;
+        return qabs * 4 * pi / vol * g * g * std::exp(-alpha * alpha * r * r) / (2 * alpha * alpha);
+      },
+      1.0 / alpha, target);
+  c.rc = r0 + 2 * cover;
+
+  // Reciprocal space: the same argument on the lattice of G = 2 pi b, of cell
+  // volume (2 pi)^3 / V, for exp(-G^2 / 4 alpha^2) / G^2.
+  const Cell gb = scaled(b, 2 * pi);
+  const double gcover = covering_radius(gb);
+  const double gvol = 8 * pi * pi * pi / vol;
+  const double g0 = radius_for(
+      [&](double g) {
+        const double f = 1.0 + gcover / g;
+        return qabs * 4 * pi / vol * 4 * pi / gvol * f * f * 2 * alpha * alpha *
+               std::exp(-g * g / (4 * alpha * alpha)) / g;
+      },
+      2.0 * alpha, target);
+  c.gc = g0 + 2 * gcover;
+  return c;
+}
+
+// The real-space sum at the centre over the images of every ion within rc.
+double real_sum(const Cell& a, const Cell& b, std::span<const Vec3> d, std::span<const double> q, std::size_t centre,
+                const Cutoffs& cut, int64_t& terms) {
+  double blen[3];
+  for (int i = 0; i < 3; ++i) blen[i] = norm(b[i]);
+  double real = 0.0;
+  const double rc2 = cut.rc * cut.rc;
+  for (std::size_t j = 0; j < d.size(); ++j) {
+    Range r[3];
+    for (int i = 0; i < 3; ++i) r[i] = span_of(dot(b[i], d[j]), cut.rc, blen[i]);
+    for (double n0 = r[0].lo; n0 <= r[0].hi; ++n0)
+      for (double n1 = r[1].lo; n1 <= r[1].hi; ++n1)
+        for (double n2 = r[2].lo; n2 <= r[2].hi; ++n2) {
+          if (j == centre && n0 == 0 && n1 == 0 && n2 == 0) continue;
+          const Vec3 t = combo(a, n0, n1, n2);
+          const Vec3 p = {d[j][0] + t[0], d[j][1] + t[1], d[j][2] + t[2]};
+          const double r2 = dot(p, p);
+          if (r2 > rc2) continue;
+          const double rr = std::sqrt(r2);
+          real += q[j] * std::erfc(cut.alpha * rr) / rr;
+          ++terms;
+        }
+  }
+  return real;
+}
+
+// The reciprocal-space sum over the box of half-widths gbox, less its 4 pi / V.
+double reciprocal_sum(const Cell& gb, const double gbox[3], std::span<const Vec3> d, std::span<const double> q,
+                      const Cutoffs& cut, int64_t& terms) {
+  const double alpha = cut.alpha;
+  // G and -G give the same cosine: half the box, counted twice.
+  double recip = 0.0;
+  const double gc2 = cut.gc * cut.gc;
+  for (double m0 = 0; m0 <= gbox[0]; ++m0)
+    for (double m1 = (m0 == 0 ? 0 : -gbox[1]); m1 <= gbox[1]; ++m1)
+      for (double m2 = (m0 == 0 && m1 == 0 ? 1 : -gbox[2]); m2 <= gbox[2]; ++m2) {
+        const Vec3 g = combo(gb, m0, m1, m2);
+        const double g2 = dot(g, g);
+        if (g2 > gc2) continue;
+        double s = 0.0;
+        for (std::size_t j = 0; j < d.size(); ++j) s += q[j] * std::cos(dot(g, d[j]));
+        recip += 2 * std::exp(-g2 / (4 * alpha * alpha)) / g2 * s;
+        terms += static_cast<int64_t>(d.size());
+      }
+  return recip;
+}
+
 }  // namespace
 
 EwaldResult ewald_potential(const Cell& lattice, std::span<const Vec3> pos,
@@ -104,43 +200,7 @@ EwaldResult ewald_potential(const Cell& lattice, std::span<const Vec3> pos,
   }
   if (qabs == 0.0) return res;
 
-  const double alpha = width > 0.0 ? width : std::sqrt(pi) / std::cbrt(vol);
-  const double target = 0.5 * tail_share * qabs / near.d;
-
-  // Real space: a lattice sum of the decreasing erfc(alpha r)/r beyond rc is
-  // below the integral over |x| > rc - 2D of the same function at |x| - D
-  // per cell volume (D the covering radius), which
-  // erfc(x) <= exp(-x^2) bounds in closed form.
-  const double cover = covering_radius(a);
-  const double r0 = radius_for(
-      [&](double r) {
-        const double g = 1.0 + cover / r;
-        return qabs * 4 * pi / vol * g * g * std::exp(-alpha * alpha * r * r) / (2 * alpha * alpha);
-      },
-      1.0 / alpha, target);
-  const double rc = r0 + 2 * cover;
-
-  // Reciprocal space: the same argument on the lattice of G = 2 pi b, of cell
-  // volume (2 pi)^3 / V, for exp(-G^2 / 4 alpha^2) / G^2.
-  Cell gb;
-  for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k) gb[i][k] = 2 * pi * b[i][k];
-  const double gcover = covering_radius(gb);
-  const double gvol = 8 * pi * pi * pi / vol;
-  const double g0 = radius_for(
-      [&](double g) {
-        const double f = 1.0 + gcover / g;
-        return qabs * 4 * pi / vol * 4 * pi / gvol * f * f * 2 * alpha * alpha *
-               std::exp(-g * g / (4 * alpha * alpha)) / g;
-      },
-      2.0 * alpha, target);
-  const double gc = g0 + 2 * gcover;
-
-  double blen[3], alen[3];
-  for (int i = 0; i < 3; ++i) {
-    blen[i] = norm(b[i]);
-    alen[i] = norm(a[i]);
-  }
+  const Cutoffs cut = choose_cutoffs(a, b, vol, qabs, near.d, width);
   std::vector<Vec3> d(n);
   for (std::size_t j = 0; j < n; ++j) d[j] = sub(pos[j], pos[centre]);
 
@@ -148,12 +208,12 @@ EwaldResult ewald_potential(const Cell& lattice, std::span<const Vec3> pos,
   double real_terms = 0.0;
   for (std::size_t j = 0; j < n; ++j) {
     double c = 1.0;
-    for (int i = 0; i < 3; ++i) c *= count(span_of(dot(b[i], d[j]), rc, blen[i]));
+    for (int i = 0; i < 3; ++i) c *= count(span_of(dot(b[i], d[j]), cut.rc, norm(b[i])));
     real_terms += c;
   }
   double gbox[3], recip_terms = static_cast<double>(n);
   for (int i = 0; i < 3; ++i) {
-    gbox[i] = std::floor(gc * alen[i] / (2 * pi));
+    gbox[i] = std::floor(cut.gc * norm(a[i]) / (2 * pi));
     recip_terms *= 2 * gbox[i] + 1;
   }
   if (real_terms + recip_terms > static_cast<double>(max_ewald_terms)) {
@@ -162,41 +222,9 @@ EwaldResult ewald_potential(const Cell& lattice, std::span<const Vec3> pos,
     return res;
   }
 
-  double real = 0.0;
-  const double rc2 = rc * rc;
-  for (std::size_t j = 0; j < n; ++j) {
-    Range r[3];
-    for (int i = 0; i < 3; ++i) r[i] = span_of(dot(b[i], d[j]), rc, blen[i]);
-    for (double n0 = r[0].lo; n0 <= r[0].hi; ++n0)
-      for (double n1 = r[1].lo; n1 <= r[1].hi; ++n1)
-        for (double n2 = r[2].lo; n2 <= r[2].hi; ++n2) {
-          if (j == centre && n0 == 0 && n1 == 0 && n2 == 0) continue;
-          const Vec3 t = combo(a, n0, n1, n2);
-          const Vec3 p = {d[j][0] + t[0], d[j][1] + t[1], d[j][2] + t[2]};
-          const double r2 = dot(p, p);
-          if (r2 > rc2) continue;
-          const double rr = std::sqrt(r2);
-          real += q[j] * std::erfc(alpha * rr) / rr;
-          ++res.terms;
-        }
-  }
-
-  // G and -G give the same cosine: half the box, counted twice.
-  double recip = 0.0;
-  const double gc2 = gc * gc;
-  for (double m0 = 0; m0 <= gbox[0]; ++m0)
-    for (double m1 = (m0 == 0 ? 0 : -gbox[1]); m1 <= gbox[1]; ++m1)
-      for (double m2 = (m0 == 0 && m1 == 0 ? 1 : -gbox[2]); m2 <= gbox[2]; ++m2) {
-        const Vec3 g = combo(gb, m0, m1, m2);
-        const double g2 = dot(g, g);
-        if (g2 > gc2) continue;
-        double s = 0.0;
-        for (std::size_t j = 0; j < n; ++j) s += q[j] * std::cos(dot(g, d[j]));
-        recip += 2 * std::exp(-g2 / (4 * alpha * alpha)) / g2 * s;
-        res.terms += static_cast<int64_t>(n);
-      }
-  recip *= 4 * pi / vol;
-
+  const double real = real_sum(a, b, d, q, centre, cut, res.terms);
+  const double recip = reciprocal_sum(scaled(b, 2 * pi), gbox, d, q, cut, res.terms) * (4 * pi / vol);
+  const double alpha = cut.alpha;
   const double self = -2 * alpha / std::sqrt(pi) * q[centre];
   // The G = 0 term of a charged cell in a uniform background of opposite charge.
   const double background = -pi * qtot / (vol * alpha * alpha);
