@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/error.h"
+#include "cli/options.h"
 #include "ewald/ewald.h"
 #include "export/check.h"
 #include "export/file_io.h"
@@ -46,51 +47,39 @@ double centre_charge(const LigandsFile& f, const std::vector<double>& q) {
   return NAN;
 }
 
-int run(const std::vector<std::string>& args) {
-  const ExportOptions o = parse_options(args);
-  if (o.help) {
-    say(1, usage_text());
-    return 0;
-  }
-  if (o.version) {
-    say(1, "kestrin-export " KESTRIN_VERSION "\n");
-    return 0;
-  }
-
-  const std::string name = o.input == stdin_path ? "standard input" : o.input;
+// Reads the ligands file once, refusing an output that would replace it.
+void read_report(const ExportOptions& o, const std::string& name, LigandsFile& file) {
   WholeFile input;
-  if (const int e = input.open_argument(o.input)) return fail(name, e);
+  if (const int e = input.open_argument(o.input)) fail(name, e);
   // Writing over the report being read would lose it when the rename lands.
   for (const std::string* out : {&o.output, &o.qm_out})
     if (*out != "-" && !out->empty() && same_file(o.input, *out))
-      return fail(*out, "is the ligands file being read; give another name");
-  LigandsFile file;
-  if (const std::string e = read_ligands(input.bytes(), file); !e.empty()) return fail(name, e);
+      fail(*out, "is the ligands file being read; give another name");
+  if (const std::string e = read_ligands(input.bytes(), file); !e.empty()) fail(name, e);
+}
 
-  ExportSet set;
-  set.file = &file;
-  set.q.resize(file.ligs.size());
-  for (std::size_t k = 0; k < file.ligs.size(); ++k) set.q[k] = file.ligs[k].q;
-  set.centre_q = centre_charge(file, set.q);
-
-  CheckInput check;
-  if (!o.structure.empty()) {
-    StructureFile sf;
-    LoadError le;
-    if (!load_structure(o.structure, sf, le)) return fail(o.structure, le.message);
-    if (const std::string e = match_structure(file, sf, set.q, set.centre_q); !e.empty()) return fail(o.structure, e);
-    set.style.exact = true;
-    if (o.check && sf.cluster) {
-      check.madelung_source = MadelungSource::cluster;
-    } else if (o.check) {
-      const EwaldResult r = ewald_potential(sf, 0);
-      if (!r.error.empty()) return fail(o.structure, "no Ewald sum: " + r.error);
-      check.madelung_source = MadelungSource::ewald;
-      check.madelung = r.potential;
-      check.background = r.background;
-    }
+// --structure: every charge from the structure file, and for --check the
+// crystal's Madelung potential at the centre.
+void take_structure(const ExportOptions& o, const LigandsFile& file, ExportSet& set, CheckInput& check) {
+  StructureFile sf;
+  LoadError le;
+  if (!load_structure(o.structure, sf, le)) fail(o.structure, le.message);
+  if (const std::string e = match_structure(file, sf, set.q, set.centre_q); !e.empty()) fail(o.structure, e);
+  set.style.exact = true;
+  if (o.check && sf.cluster) {
+    check.madelung_source = MadelungSource::cluster;
+  } else if (o.check) {
+    const EwaldResult r = ewald_potential(sf, 0);
+    if (!r.error.empty()) fail(o.structure, "no Ewald sum: " + r.error);
+    check.madelung_source = MadelungSource::ewald;
+    check.madelung = r.potential;
+    check.background = r.background;
   }
+}
 
+// The point charges written: all ligands, or those outside --qm, or for FEFF
+// the nearest whole shells that --max-atoms allows.
+QmSplit choose_ligands(const ExportOptions& o, const LigandsFile& file, ExportSet& set) {
   QmSplit split;
   if (o.qm) {
     split = split_qm(file, *o.qm);
@@ -106,25 +95,25 @@ int run(const std::vector<std::string>& args) {
                std::to_string(o.max_atoms) + " (--max-atoms); the report holds " + std::to_string(file.ligs.size()) +
                " ligands\n");
   }
+  return split;
+}
 
-  double qm_total = set.centre_q;
-  std::string qm_text;
-  if (o.qm) {
-    for (std::size_t k : split.qm) qm_total += set.q[k];
-    write_qm_xyz(set, split.qm, qm_total, qm_text);
-  }
-
-  // Files appear complete or not at all: each is written beside its name
-  // and renamed once everything has been written.
+// The format's file (or standard output) and the quantum region's XYZ file.
+// Files appear complete or not at all: each is written beside its name and
+// renamed once everything has been written.
+void write_outputs(const ExportOptions& o, const std::string& name, const ExportSet& set, const QmSplit& split,
+                   double qm_total) {
   PendingFile qm_file, out_file;
   if (o.qm) {
-    if (const int e = qm_file.create(o.qm_out)) return fail(o.qm_out, e);
+    std::string qm_text;
+    write_qm_xyz(set, split.qm, qm_total, qm_text);
+    if (const int e = qm_file.create(o.qm_out)) fail(o.qm_out, e);
     qm_file.write(qm_text);
   }
   if (o.to) {
     const bool to_stdout = o.output == "-";
     if (!to_stdout) {
-      if (const int e = out_file.create(o.output)) return fail(o.output, e);
+      if (const int e = out_file.create(o.output)) fail(o.output, e);
     }
     std::string stream_error;
     const Spill spill = [&](std::string& text) {
@@ -136,46 +125,77 @@ int run(const std::vector<std::string>& args) {
     };
     std::string out;
     out.reserve(2 * spill_size);
-    if (const std::string e = write_format(*o.to, set, out, spill); !e.empty()) return fail(name, e);
+    if (const std::string e = write_format(*o.to, set, out, spill); !e.empty()) fail(name, e);
     say(2, format_notes(*o.to, set));
     spill(out);
-    if (!stream_error.empty()) return fail("standard output", stream_error);
+    if (!stream_error.empty()) fail("standard output", stream_error);
     if (!to_stdout) {
-      if (const int e = out_file.commit()) return fail(o.output, e);
+      if (const int e = out_file.commit()) fail(o.output, e);
     }
   }
   if (o.qm) {
-    if (const int e = qm_file.commit()) return fail(o.qm_out, e);
+    if (const int e = qm_file.commit()) fail(o.qm_out, e);
+  }
+}
+
+// The quantum region's and the point charges' counts and charges.
+std::string split_summary(const ExportSet& set, const QmSplit& split, double qm_total) {
+  std::string s = "quantum region: " + std::to_string(split.qm.size() + 1) + " atoms (the centre and " +
+                  std::to_string(split.qm.size()) + " ligands), total charge ";
+  if (std::isnan(qm_total)) {
+    s += "unknown (the centre's charge is not in ligands.dat; give --structure)\n";
+  } else {
+    set.style.put(s, qm_total);
+    s += " e\n";
+  }
+  double rest_total = 0.0;
+  for (std::size_t k : split.rest) rest_total += set.q[k];
+  s += "point charges: " + std::to_string(split.rest.size()) + ", total charge ";
+  set.style.put(s, rest_total);
+  s += " e\n";
+  return s;
+}
+
+int run(const std::vector<std::string>& args) {
+  const ExportOptions o = parse_options(args);
+  if (o.help) {
+    say(1, usage_text());
+    return 0;
+  }
+  if (o.version) {
+    say(1, "kestrin-export " KESTRIN_VERSION "\n");
+    return 0;
   }
 
+  const std::string name = cli::shown_input(o.input);
+  LigandsFile file;
+  read_report(o, name, file);
+
+  ExportSet set;
+  set.file = &file;
+  set.q.resize(file.ligs.size());
+  for (std::size_t k = 0; k < file.ligs.size(); ++k) set.q[k] = file.ligs[k].q;
+  set.centre_q = centre_charge(file, set.q);
+
+  CheckInput check;
+  if (!o.structure.empty()) take_structure(o, file, set, check);
+  const QmSplit split = choose_ligands(o, file, set);
+  double qm_total = set.centre_q;
   if (o.qm) {
-    std::string s = "quantum region: " + std::to_string(split.qm.size() + 1) + " atoms (the centre and " +
-                    std::to_string(split.qm.size()) + " ligands), total charge ";
-    if (std::isnan(qm_total)) {
-      s += "unknown (the centre's charge is not in ligands.dat; give --structure)\n";
-    } else {
-      set.style.put(s, qm_total);
-      s += " e\n";
-    }
-    double rest_total = 0.0;
-    for (std::size_t k : split.rest) rest_total += set.q[k];
-    s += "point charges: " + std::to_string(split.rest.size()) + ", total charge ";
-    set.style.put(s, rest_total);
-    s += " e\n";
-    say(2, s);
+    for (std::size_t k : split.qm) qm_total += set.q[k];
   }
+  write_outputs(o, name, set, split, qm_total);
+  if (o.qm) say(2, split_summary(set, split, qm_total));
+
   // Reports go to standard output unless a format does.
   auto report = [&](const std::string& text) {
     if (o.to) {
       say(2, text);
-      return std::string();
+      return;
     }
-    return write_all(1, text);
+    if (const std::string e = write_all(1, text); !e.empty()) fail("standard output", e);
   };
-  if (o.shells) {
-    if (const std::string e = report(shells_report(file, set.q, set.style)); !e.empty())
-      return fail("standard output", e);
-  }
+  if (o.shells) report(shells_report(file, set.q, set.style));
   if (o.check) {
     check.file = &file;
     check.q = &set.q;
@@ -183,7 +203,7 @@ int run(const std::vector<std::string>& args) {
     check.qm = split.qm;
     check.qm_given = o.qm.has_value();
     if (o.qm) check.qm_radius = *o.qm;
-    if (const std::string e = report(check_report(check)); !e.empty()) return fail("standard output", e);
+    report(check_report(check));
   }
   return 0;
 }
