@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/error.h"
+#include "cli/options.h"
 #include "fileio/whole_file.h"
 #include "import/assign.h"
 #include "import/cif.h"
@@ -29,8 +30,6 @@ namespace {
 
 constexpr const char* program = "kestrin-import";
 
-// The input's name in messages.
-std::string shown_name(const std::string& input) { return input == stdin_path ? "standard input" : input; }
 // The input's name in the written file's source line.
 std::string source_name(const std::string& input) { return input == stdin_path ? "(standard input)" : input; }
 
@@ -60,7 +59,7 @@ Crystal read_crystal(const Options& o, const std::string& text, Format f) {
 
 // No half-written file is ever seen under the target's name.
 void write_output(const std::string& path, const std::string& text) {
-  if (const int e = replace_file(path, text)) throw InputError(path + ": " + std::strerror(e));
+  if (const int e = replace_file(path, text)) throw cli::Error(path, std::strerror(e));
 }
 
 // kestrin knows hydrogen, not its isotopes: say which ions were read as D or T.
@@ -122,38 +121,36 @@ std::string convert(const Options& o, const std::string& name) {
 }  // namespace
 
 int import_main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  Options o;
-  try {
-    o = parse_options(args);
-  } catch (const cli::Error& e) {
-    std::cerr << program << ": " << e.what() << "\nTry '" << program << " --help' for more information.\n";
-    return 2;
-  }
-  if (o.help) {
-    std::cout << usage_text;
-    return 0;
-  }
-  if (o.version) {
-    std::cout << program << " " << KESTRIN_VERSION << '\n';
-    return 0;
-  }
-  const std::string name = shown_name(o.input);
-  try {
-    const std::string out = convert(o, name);
-    if (o.output.empty()) {
-      if (const int e = write_whole(1, out)) throw InputError(std::string("standard output: ") + std::strerror(e));
-    } else {
-      write_output(o.output, out);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  return cli::run(program, [&] {
+    const Options o = parse_options(args);
+    if (o.help) {
+      std::cout << usage_text;
+      return cli::status_ok;
     }
-  } catch (const InputError& e) {
-    std::cerr << program << ": " << name << ": " << e.what() << '\n';
-    return 1;
-  } catch (const std::exception& e) {
-    std::cerr << program << ": " << name << ": " << e.what() << '\n';
-    return 1;
-  }
-  return 0;
+    if (o.version) {
+      std::cout << program << " " << KESTRIN_VERSION << '\n';
+      return cli::status_ok;
+    }
+    const std::string name = cli::shown_input(o.input);
+    // The readers throw InputError, and gemmi its own errors, about the input;
+    // both end the run naming it.
+    try {
+      const std::string out = convert(o, name);
+      if (o.output.empty()) {
+        if (const int e = write_whole(1, out)) throw cli::Error("standard output", std::strerror(e));
+      } else {
+        write_output(o.output, out);
+      }
+    } catch (const InputError& e) {
+      throw cli::Error(name, e.what());
+    } catch (const cli::Error&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw cli::Error(name, e.what());
+    }
+    return cli::status_ok;
+  });
 }
 
 }  // namespace kestrin::import
