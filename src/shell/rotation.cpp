@@ -31,8 +31,4 @@ wide first_wide(wide a, wide b, wide m, wide lo, wide hi) {
 
 }  // namespace shell
 
-int64_t first_hit(int64_t a, int64_t b, int64_t m, int64_t lo, int64_t hi) {
-  return static_cast<int64_t>(shell::first_wide(a, b, m, lo, hi));
-}
-
 }  // namespace kestrin

@@ -122,12 +122,9 @@ SearchResult shell_search(const Structure& s, double rcut, const Geometry& g, Li
                           int64_t budget = search_budget);
 
 // The plain enumeration of the box |i_k| <= bound[k], without a budget: the
-// reference that the other strategies must reproduce. False on overflow.
+// reference that the other strategies must reproduce (the tests compare them
+// with it). False on overflow.
 bool shell_search_box(const Structure& s, double rcut, const int64_t bound[3], Ligands& lig);
-
-// Least x >= 0 with (a x + b) mod m in [lo, hi], for 0 <= a, b < m,
-// 0 <= lo <= hi < m and m <= 2^62; -1 when there is none.
-int64_t first_hit(int64_t a, int64_t b, int64_t m, int64_t lo, int64_t hi);
 
 // Heap sort of the keys rr[1..n] into ind[1..n] (1-based arrays).
 void indexx(int32_t n, const double* rr, int32_t* ind);

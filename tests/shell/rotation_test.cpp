@@ -4,11 +4,17 @@
 
 #include <cstdint>
 
+#include "shell/rotation.h"
 #include "shell/shell.h"
 #include "shell/shell_support.h"
 
 namespace kestrin {
 namespace {
+
+// The rotation's search in 64 bits, as the tests state their cases.
+int64_t hit(int64_t a, int64_t b, int64_t m, int64_t lo, int64_t hi) {
+  return static_cast<int64_t>(shell::first_wide(a, b, m, lo, hi));
+}
 
 __extension__ typedef unsigned __int128 wide;
 
@@ -30,7 +36,7 @@ TEST(FirstHit, SmallCirclesAgainstEveryStep) {
             for (int64_t x = 0; x < m && want < 0; ++x) {
               if (lands(a, b, m, lo, hi, x)) want = x;
             }
-            ASSERT_EQ(first_hit(a, b, m, lo, hi), want) << "a=" << a << " b=" << b << " m=" << m << " [" << lo << ", " << hi << "]";
+            ASSERT_EQ(hit(a, b, m, lo, hi), want) << "a=" << a << " b=" << b << " m=" << m << " [" << lo << ", " << hi << "]";
           }
         }
       }
@@ -49,7 +55,7 @@ TEST(FirstHit, LargeCircles) {
     const auto b = static_cast<int64_t>(rng.unit() * 0x1p62);
     const auto w = static_cast<int64_t>(std::exp(rng.uniform(0.0, std::log(0x1p50))));
     const int64_t lo = t % 2 ? 0 : static_cast<int64_t>(rng.unit() * 0x1p61), hi = lo + w;
-    const int64_t x = first_hit(a, b, m, lo, hi);
+    const int64_t x = hit(a, b, m, lo, hi);
     ASSERT_GE(x, 0) << "a=" << a << " b=" << b << " w=" << w;
     ASSERT_TRUE(lands(a, b, m, lo, hi, x)) << "a=" << a << " b=" << b << " w=" << w << " x=" << x;
     if (x <= 2000000) {
@@ -59,7 +65,7 @@ TEST(FirstHit, LargeCircles) {
   }
   EXPECT_GT(checked, 100);
   // A step that divides the circle never reaches a window between its points.
-  EXPECT_EQ(first_hit(int64_t{1} << 60, 1, m, 2, (int64_t{1} << 60) - 1), -1);
+  EXPECT_EQ(hit(int64_t{1} << 60, 1, m, 2, (int64_t{1} << 60) - 1), -1);
 }
 
 }  // namespace
