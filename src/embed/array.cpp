@@ -11,10 +11,10 @@ namespace kestrin::embed {
 
 namespace {
 
-// Positions keep twelve decimals of Angstrom: far below what any output
-// prints, and a whole number of them fits 64 bits for any array.
-constexpr int kept_decimals = 12;
-constexpr double kept_scale = 1e12;
+// Positions keep ten decimals of Angstrom, as the point-charge writers
+// print them (they can add decimals to a kept value, never drop them).
+constexpr int kept_decimals = 10;
+constexpr double kept_scale = 1e10;
 // The search reaches this far beyond the sphere, so that a shell at its
 // surface is found whole.
 constexpr double search_margin_ang = 0.05;

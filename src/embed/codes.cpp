@@ -56,16 +56,6 @@ std::string written(const Array& a, const std::vector<double>& q, const std::vec
 
 std::vector<OutFile> orca(const Array& a, const Zones& z, const std::vector<double>& q, const Skeleton& s,
                           const std::vector<std::size_t>& charges) {
-  std::vector<std::string> missing;
-  for (std::size_t k : z.boundary) {
-    const std::string& el = a.ligands.ligs[k - 1].el;
-    if (!s.ecp.count(el) && std::find(missing.begin(), missing.end(), el) == missing.end()) missing.push_back(el);
-  }
-  if (!missing.empty()) {
-    std::string list;
-    for (const std::string& el : missing) list += (list.empty() ? "" : ", ") + el;
-    throw cli::usage_error("the boundary ions need a pseudopotential for ORCA: give --ecp EL=NAME for " + list);
-  }
   std::string inp = "! " + (s.method.empty() ? default_method(s.code) : s.method) + "\n";
   inp += "%pointcharges \"orca.pc\"\n";
   inp += "* xyz " + std::to_string(s.charge) + " " + std::to_string(s.mult) + "\n";
@@ -91,6 +81,20 @@ std::vector<OutFile> orca(const Array& a, const Zones& z, const std::vector<doub
 }
 
 }  // namespace
+
+void require_ecp(const Array& a, const Zones& z, const Skeleton& s) {
+  if (s.code != Code::orca) return;
+  std::vector<std::string> missing;
+  for (std::size_t k : z.boundary) {
+    const std::string& el = a.ligands.ligs[k - 1].el;
+    if (!s.ecp.count(el) && std::find(missing.begin(), missing.end(), el) == missing.end()) missing.push_back(el);
+  }
+  if (!missing.empty()) {
+    std::string list;
+    for (const std::string& el : missing) list += (list.empty() ? "" : ", ") + el;
+    throw cli::usage_error("the boundary ions need a pseudopotential for ORCA: give --ecp EL=NAME for " + list);
+  }
+}
 
 std::string default_method(Code c) { return method_defaults[static_cast<int>(c)]; }
 

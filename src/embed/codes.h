@@ -32,6 +32,10 @@ std::string default_method(Code c);
 // (cli::Error, status 2) listing those that need one.
 std::vector<OutFile> code_files(const Array& a, const Zones& z, const std::vector<double>& q, const Skeleton& s);
 
+// For ORCA, a boundary element without a pseudopotential is an error
+// (cli::Error, status 2) listing those that need one.
+void require_ecp(const Array& a, const Zones& z, const Skeleton& s);
+
 // The quantum region's electrons for the charge: sum of atomic numbers less it.
 long electrons(const Array& a, const Zones& z, long charge);
 

@@ -52,7 +52,7 @@ std::string embedding_xyz(const Array& a, const Zones& z, const std::vector<doub
       put_symbol(out, a.ligands.centre);
       for (int c = 0; c < 3; ++c) {
         out += ' ';
-        put_fixed(out, 0.0, 12, coord_width);
+        put_fixed(out, 0.0, 10, coord_width);
       }
     } else {
       const LigandEntry& e = a.ligands.ligs[k - 1];

@@ -73,14 +73,35 @@ int run(const Options& o) {
     if (e.file.empty() && e.status == cli::status_input) e.file = name;
     throw;
   }
-  const CrystalPotential crystal = crystal_sites(in.cell);
-  std::vector<double> q = a.q;
   Report r;
   r.source = name;
   r.centre = in.centre;
   r.charges = in.charges;
   r.remainder = in.remainder;
   r.fitted = o.fit;
+  double qm_charge = 0.0;
+  for (std::size_t k : z.qm) qm_charge += a.q[k];
+  r.qm_charge = qm_charge;
+  Skeleton s;
+  s.code = o.code;
+  s.method = o.method;
+  s.ecp = o.ecp;
+  s.charge = std::lround(qm_charge);
+  if (std::fabs(qm_charge - static_cast<double>(s.charge)) > whole_charge_share)
+    r.warnings.push_back("the quantum region's charge " + std::to_string(qm_charge) + " e is not whole: its input takes " +
+                         std::to_string(s.charge));
+  const long ne = electrons(a, z, s.charge);
+  if (o.mult == 0) {
+    s.mult = ne % 2 == 0 ? 1 : 2;
+  } else {
+    if ((o.mult - 1) % 2 != ne % 2)
+      throw cli::usage_error("--mult " + std::to_string(o.mult) + " does not suit " + std::to_string(ne) +
+                             " electrons (an " + (ne % 2 == 0 ? "odd" : "even") + " multiplicity does)");
+    s.mult = o.mult;
+  }
+  require_ecp(a, z, s);
+  const CrystalPotential crystal = crystal_sites(in.cell);
+  std::vector<double> q = a.q;
   const FitProblem problem = problem_of(a, z, crystal);
   if (o.fit) {
     const FitResult f = fit_charges(problem);
@@ -104,26 +125,6 @@ int run(const Options& o) {
   r.array_radius = a.radius;
   r.counts = {z.qm.size(), z.boundary.size(), z.zone2.size(), z.zone3.size(), a.pos.size()};
 
-  double qm_charge = 0.0;
-  for (std::size_t k : z.qm) qm_charge += back.q[k];
-  r.qm_charge = qm_charge;
-  Skeleton s;
-  s.code = o.code;
-  s.method = o.method;
-  s.ecp = o.ecp;
-  s.charge = std::lround(qm_charge);
-  if (std::fabs(qm_charge - static_cast<double>(s.charge)) > whole_charge_share)
-    r.warnings.push_back("the quantum region's charge " + std::to_string(qm_charge) + " e is not whole: its input takes " +
-                         std::to_string(s.charge));
-  const long ne = electrons(a, z, s.charge);
-  if (o.mult == 0) {
-    s.mult = ne % 2 == 0 ? 1 : 2;
-  } else {
-    if ((o.mult - 1) % 2 != ne % 2)
-      throw cli::usage_error("--mult " + std::to_string(o.mult) + " does not suit " + std::to_string(ne) +
-                             " electrons (an " + (ne % 2 == 0 ? "odd" : "even") + " multiplicity does)");
-    s.mult = o.mult;
-  }
   if (o.code != Code::orca && !z.boundary.empty())
     r.notes.push_back("the boundary ions are written as point charges: this code's files have no form for capped ions");
   for (const std::string& w : in.notes) r.warnings.push_back(w);
