@@ -13,8 +13,40 @@ namespace {
 
 // The rows beyond the sites' potentials: total charge, then the dipole's x, y, z.
 constexpr long moment_rows = 4;
+// The solve and one refinement of its residual.
+constexpr int refinement_steps = 2;
 
 double distance(const Point& a, const Point& b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
+
+// Compensated (Neumaier) summation: ten thousand charges of a few e would
+// otherwise leave their plain sum's rounding, some 1e-12 e, in the misses
+// the fit is held to.
+struct Sum {
+  double s = 0.0, c = 0.0;
+  void add(double x) {
+    const double t = s + x;
+    c += std::fabs(s) >= std::fabs(x) ? (s - t) + x : (x - t) + s;
+    s = t;
+  }
+  double value() const { return s + c; }
+};
+
+// The residual of every constraint (target less the array's value), in the
+// order of the constraint matrix's rows.
+Eigen::VectorXd residual(const FitProblem& p, const std::vector<double>& q) {
+  const long ns = static_cast<long>(p.sites.size());
+  Eigen::VectorXd r(ns + moment_rows);
+  for (long s = 0; s < ns; ++s)
+    r(s) = p.target[static_cast<std::size_t>(s)] - site_potential(p.pos, q, p.sites[static_cast<std::size_t>(s)]);
+  Sum total, d[3];
+  for (std::size_t k = 0; k < p.pos.size(); ++k) {
+    total.add(q[k]);
+    for (int c = 0; c < 3; ++c) d[c].add(q[k] * p.pos[k][c]);
+  }
+  r(ns) = -total.value();
+  for (int c = 0; c < 3; ++c) r(ns + 1 + c) = -d[c].value();
+  return r;
+}
 
 std::string figure(double v) {
   char buf[32];
@@ -25,24 +57,20 @@ std::string figure(double v) {
 }  // namespace
 
 double site_potential(const std::vector<Point>& pos, const std::vector<double>& q, std::size_t i) {
-  double v = 0.0;
+  Sum v;
   for (std::size_t k = 0; k < pos.size(); ++k)
-    if (k != i) v += q[k] / distance(pos[i], pos[k]);
-  return coulomb_volt_angstrom * v;
+    if (k != i) v.add(q[k] / distance(pos[i], pos[k]));
+  return coulomb_volt_angstrom * v.value();
 }
 
 Misses misses_of(const FitProblem& p, const std::vector<double>& q) {
   Misses m;
   for (std::size_t s = 0; s < p.sites.size(); ++s)
     m.potential = std::max(m.potential, std::fabs(site_potential(p.pos, q, p.sites[s]) - p.target[s]));
-  double total = 0.0;
-  Point d{};
-  for (std::size_t k = 0; k < p.pos.size(); ++k) {
-    total += q[k];
-    for (int c = 0; c < 3; ++c) d[c] += q[k] * p.pos[k][c];
-  }
-  m.charge = std::fabs(total);
-  m.dipole = std::hypot(d[0], d[1], d[2]);
+  const Eigen::VectorXd r = residual(p, q);
+  const long ns = static_cast<long>(p.sites.size());
+  m.charge = std::fabs(r(ns));
+  m.dipole = std::hypot(r(ns + 1), r(ns + 2), r(ns + 3));
   return m;
 }
 
@@ -63,13 +91,6 @@ FitResult fit_charges(const FitProblem& p) {
     const Point& r = p.pos[p.sites[static_cast<std::size_t>(s)]];
     for (long k = 0; k < nf; ++k)
       a(s, k) = coulomb_volt_angstrom / distance(r, p.pos[p.fitted[static_cast<std::size_t>(k)]]);
-    b(s) = p.target[static_cast<std::size_t>(s)] - site_potential(p.pos, p.q, p.sites[static_cast<std::size_t>(s)]);
-  }
-  double total = 0.0;
-  Point dip{};
-  for (std::size_t k = 0; k < p.pos.size(); ++k) {
-    total += p.q[k];
-    for (int c = 0; c < 3; ++c) dip[c] += p.q[k] * p.pos[k][c];
   }
   double radius = 0.0;
   for (long k = 0; k < nf; ++k) {
@@ -78,20 +99,24 @@ FitResult fit_charges(const FitProblem& p) {
     for (int c = 0; c < 3; ++c) a(ns + 1 + c, k) = r[c];
     radius = std::max(radius, std::hypot(r[0], r[1], r[2]));
   }
-  b(ns) = -total;
-  for (int c = 0; c < 3; ++c) b(ns + 1 + c) = -dip[c];
+  b = residual(p, p.q);
 
   // Rows of unit length: volts, charges and dipoles weigh alike in the
   // decomposition's rank decision.
+  Eigen::VectorXd len(res.constraints);
   for (long i = 0; i < res.constraints; ++i) {
-    const double len = a.row(i).norm();
-    a.row(i) /= len;
-    b(i) /= len;
+    len(i) = a.row(i).norm();
+    a.row(i) /= len(i);
   }
   const Eigen::CompleteOrthogonalDecomposition<Eigen::MatrixXd> cod(a);
   res.rank = cod.rank();
-  const Eigen::VectorXd dq = cod.solve(b);
-  for (long k = 0; k < nf; ++k) res.q[p.fitted[static_cast<std::size_t>(k)]] += dq(k);
+  // The solution, then one step of refinement on its residual summed
+  // without loss: the decomposition's own rounding is what is left.
+  for (int step = 0; step < refinement_steps; ++step) {
+    const Eigen::VectorXd dq = cod.solve(Eigen::VectorXd(b.array() / len.array()));
+    for (long k = 0; k < nf; ++k) res.q[p.fitted[static_cast<std::size_t>(k)]] += dq(k);
+    b = residual(p, res.q);
+  }
 
   res.misses = misses_of(p, res.q);
   if (!(res.misses.potential <= potential_tolerance_volt) || !(res.misses.charge <= charge_tolerance_e) ||
