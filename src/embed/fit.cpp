@@ -108,12 +108,21 @@ FitResult fit_charges(const FitProblem& p) {
     len(i) = a.row(i).norm();
     a.row(i) /= len(i);
   }
-  const Eigen::CompleteOrthogonalDecomposition<Eigen::MatrixXd> cod(a);
+  // A = R^T Q^T from a blocked QR of the tall A^T (Q's columns orthonormal),
+  // then the rank-revealing decomposition of the small R^T: its minimum-norm
+  // y gives the minimum-norm change Q y. Pivoting over all of A's columns
+  // would stream the whole matrix once per constraint.
+  const Eigen::HouseholderQR<Eigen::MatrixXd> qr(a.transpose());
+  const Eigen::MatrixXd rt =
+      qr.matrixQR().topRows(res.constraints).triangularView<Eigen::Upper>().toDenseMatrix().transpose();
+  const Eigen::CompleteOrthogonalDecomposition<Eigen::MatrixXd> cod(rt);
   res.rank = cod.rank();
   // The solution, then one step of refinement on its residual summed
   // without loss: the decomposition's own rounding is what is left.
   for (int step = 0; step < refinement_steps; ++step) {
-    const Eigen::VectorXd dq = cod.solve(Eigen::VectorXd(b.array() / len.array()));
+    Eigen::VectorXd y = Eigen::VectorXd::Zero(nf);
+    y.head(res.constraints) = cod.solve(Eigen::VectorXd(b.array() / len.array()));
+    const Eigen::VectorXd dq = qr.householderQ() * y;
     for (long k = 0; k < nf; ++k) res.q[p.fitted[static_cast<std::size_t>(k)]] += dq(k);
     b = residual(p, res.q);
   }
