@@ -16,7 +16,20 @@ constexpr long moment_rows = 4;
 // The solve and one refinement of its residual.
 constexpr int refinement_steps = 2;
 
-double distance(const Point& a, const Point& b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
+// A plain square root: std::hypot's guard against overflow costs a third of
+// the fit's time here, and no distance of an array comes near it.
+double distance(const Point& a, const Point& b) {
+  const double x = a[0] - b[0], y = a[1] - b[1], z = a[2] - b[2];
+  return std::sqrt(x * x + y * y + z * z);
+}
+
+Misses misses_from(const Eigen::VectorXd& r, long ns) {
+  Misses m;
+  for (long s = 0; s < ns; ++s) m.potential = std::max(m.potential, std::fabs(r(s)));
+  m.charge = std::fabs(r(ns));
+  m.dipole = std::hypot(r(ns + 1), r(ns + 2), r(ns + 3));
+  return m;
+}
 
 // Compensated (Neumaier) summation: ten thousand charges of a few e would
 // otherwise leave their plain sum's rounding, some 1e-12 e, in the misses
@@ -64,14 +77,7 @@ double site_potential(const std::vector<Point>& pos, const std::vector<double>& 
 }
 
 Misses misses_of(const FitProblem& p, const std::vector<double>& q) {
-  Misses m;
-  for (std::size_t s = 0; s < p.sites.size(); ++s)
-    m.potential = std::max(m.potential, std::fabs(site_potential(p.pos, q, p.sites[s]) - p.target[s]));
-  const Eigen::VectorXd r = residual(p, q);
-  const long ns = static_cast<long>(p.sites.size());
-  m.charge = std::fabs(r(ns));
-  m.dipole = std::hypot(r(ns + 1), r(ns + 2), r(ns + 3));
-  return m;
+  return misses_from(residual(p, q), static_cast<long>(p.sites.size()));
 }
 
 FitResult fit_charges(const FitProblem& p) {
@@ -127,7 +133,7 @@ FitResult fit_charges(const FitProblem& p) {
     b = residual(p, res.q);
   }
 
-  res.misses = misses_of(p, res.q);
+  res.misses = misses_from(b, ns);
   if (!(res.misses.potential <= potential_tolerance_volt) || !(res.misses.charge <= charge_tolerance_e) ||
       !(res.misses.dipole <= charge_tolerance_e * std::max(radius, 1.0))) {
     res.error = "the fit cannot meet its constraints (rank " + std::to_string(res.rank) + " of " +
