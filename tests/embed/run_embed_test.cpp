@@ -137,6 +137,37 @@ TEST(EmbedRun, ReportAgreesWithEmbeddingXyz) {
   EXPECT_NE(qmxyz.find("total charge -10 e"), std::string::npos) << qmxyz;
 }
 
+// The example CIF in one command: the ORCA input's quantum region (Al and
+// its six O: 3 - 12 = -9, 13 + 48 + 9 = 70 electrons, a singlet) and its
+// 13 capped Al within 3.5 Angstrom, every one in the form
+// `Al> 3 x y z NewECP "SDD" end`; the check within a microvolt.
+TEST(EmbedRun, CorundumCifForOrca) {
+  TempDir d;
+  const Result r = embed(d.path(), {example("corundum_al2o3.cif"), "--charges=guess", "--qm=2.0", "--boundary=1.5",
+                                    "--ecp", "Al=SDD", "--radius=16", "--zone2=8", "-o", "out"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string inp = slurp(d.path() / "out/orca.inp");
+  EXPECT_EQ(inp.substr(0, inp.find("* xyz")), "! PBE0 def2-SVP\n%pointcharges \"orca.pc\"\n");
+  EXPECT_NE(inp.find("\n* xyz -9 1\nAl        0.0000000000        0.0000000000        0.0000000000\n"),
+            std::string::npos);
+  int capped = 0;
+  std::istringstream in(inp);
+  for (std::string l; std::getline(in, l);) {
+    const auto w = words(l);
+    if (w.empty() || w[0] != "Al>") continue;
+    ++capped;
+    ASSERT_EQ(w.size(), 8u) << l;
+    EXPECT_EQ(w[1], "3");
+    EXPECT_LE(std::hypot(std::stod(w[2]), std::stod(w[3]), std::stod(w[4])), 3.5);
+    EXPECT_EQ(w[5] + " " + w[6] + " " + w[7], "NewECP \"SDD\" end");
+  }
+  EXPECT_EQ(capped, 13);
+  EXPECT_EQ(inp.substr(inp.size() - 2), "*\n");
+  const std::string report = slurp(d.path() / "out/report.txt");
+  EXPECT_LE(figure(report, "rms deviation at check points"), 1.0);
+  EXPECT_EQ(r.err.find("warning:"), std::string::npos) << r.err;
+}
+
 // Each code's files, with the line that keeps the charges where they were put.
 TEST(EmbedRun, OtherCodes) {
   struct Case {
