@@ -168,6 +168,26 @@ TEST(EmbedRun, CorundumCifForOrca) {
   EXPECT_EQ(r.err.find("warning:"), std::string::npos) << r.err;
 }
 
+// A charged cell with --neutralise: the excess spread evenly over the cell's
+// ions (Mg 2 - 2/8, O -1.5 - 2/8) and reported; the quantum region's
+// 1.75 - 6 x 1.75 = -8.75 e is not whole: its input takes -9, with a warning.
+TEST(EmbedRun, NeutraliseSpreadsTheExcess) {
+  TempDir d;
+  const Result r = embed(d.path(), {example("rocksalt_mgo.coord"), "--qm=2.2", "--radius=12", "--zone2=6", "--charge",
+                                    "Mg=2", "--charge", "O=-1.5", "--neutralise", "-o", "out"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string report = slurp(d.path() / "out/report.txt");
+  EXPECT_EQ(figure(report, "cell charge spread over its ions"), 2.0);
+  EXPECT_NE(report.find("\nnote: the cell's charge was spread evenly over its ions\n"), std::string::npos);
+  const std::string xyz = slurp(d.path() / "out/embedding.xyz");
+  const std::size_t centre = xyz.find("\nMg ");
+  ASSERT_NE(centre, std::string::npos);
+  EXPECT_EQ(words(xyz.substr(centre + 1, xyz.find('\n', centre + 1) - centre - 1))[4], "1.75");
+  EXPECT_NE(slurp(d.path() / "out/qm.xyz").find("total charge -8.75 e"), std::string::npos);
+  EXPECT_NE(slurp(d.path() / "out/orca.inp").find("* xyz -9 "), std::string::npos);
+  EXPECT_NE(r.err.find("warning: the quantum region's charge"), std::string::npos) << r.err;
+}
+
 // Each code's files, with the line that keeps the charges where they were put.
 TEST(EmbedRun, OtherCodes) {
   struct Case {
