@@ -16,6 +16,8 @@ constexpr double on_site_share = 1e-9;
 constexpr double flat_share = 1e-12;
 constexpr int max_reduce_rounds = 1000;
 constexpr double radius_step = 0.05;
+// The Gaussian's width over the balance of n^(1/6) alone (see below).
+constexpr double balance = 1.6;
 
 using Basis = std::array<Vec3, 3>;
 
@@ -102,9 +104,11 @@ PointPotentials ewald_at_points(const std::array<Vec3, 3>& lattice, std::span<co
   if (qabs == 0.0) return res;
 
   // The real-space work per point grows with the ions, the reciprocal one
-  // does not (its structure factors are shared): a wider Gaussian than the
-  // one-point sum's moves work to where it is shared.
-  const double alpha = std::sqrt(pi) * std::pow(static_cast<double>(n), 1.0 / 6.0) / std::cbrt(vol);
+  // does not (its structure factors are shared): a narrower Gaussian than
+  // the one-point sum's moves work to where it is shared. The two costs go
+  // as alpha^-3 n and alpha^3; the factor balances them as measured on a
+  // 500-ion cell at 1500 points.
+  const double alpha = balance * std::sqrt(pi) * std::pow(static_cast<double>(n), 1.0 / 6.0) / std::cbrt(vol);
   res.alpha = alpha;
   const double target = 0.5 * tolerance;
 
