@@ -227,6 +227,10 @@ TEST(EmbedRun, Refusals) {
       {{mgo, "--qm=2.2", "--mult=2", "--radius=12"}, 2, "does not suit 70 electrons"},
       {{mgo, "--qm=2.2", "--charge", "Mg=2", "--charge", "O=-1.5"}, 1, "the cell's charges add up to 2 e, not 0"},
       {{mgo, "--qm=2.2", "--radius=6", "--zone2=5.5"}, 1, "the fit has"},
+      // The outermost shell within 12.5 lies at 2.106 sqrt 35 = 12.459.
+      {{mgo, "--qm=12.47", "--radius=12.5"}, 1, "the quantum region is larger than the array"},
+      // Some 56,000 images within 50 Angstrom: more than kestrin's 50,000.
+      {{mgo, "--qm=2.2", "--radius=50"}, 1, "beyond kestrin's limits"},
   };
   for (const Case& c : cases) {
     TempDir d;
