@@ -1,5 +1,6 @@
 #include "embed/images.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
