@@ -1,0 +1,191 @@
+#include "embed/array.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "cli/error.h"
+#include "export/qm_split.h"
+
+namespace kestrin::embed {
+
+namespace {
+
+// Positions keep ten decimals of Angstrom, as the point-charge writers
+// print them (they can add decimals to a kept value, never drop them).
+constexpr int kept_decimals = 10;
+constexpr double kept_scale = 1e10;
+// The search reaches this far beyond the sphere, so that a shell at its
+// surface is found whole.
+constexpr double search_margin_ang = 0.05;
+// The default array's first search holds this many times the centres the
+// cell's density promises, and each retry this much more radius.
+constexpr double first_share = 1.3;
+constexpr double retry_growth = 1.25;
+
+Decimal kept(double ang) {
+  const double t = std::nearbyint(ang * kept_scale);
+  return {static_cast<uint64_t>(std::fabs(t)), t < 0, kept_decimals};
+}
+
+double volume(const Cell& c) {
+  const Point& a = c.lattice[0];
+  const Point& b = c.lattice[1];
+  const Point& d = c.lattice[2];
+  return std::fabs(a[0] * (b[1] * d[2] - b[2] * d[1]) - a[1] * (b[0] * d[2] - b[2] * d[0]) +
+                   a[2] * (b[0] * d[1] - b[1] * d[0]));
+}
+
+LigandsFile ligands_of(const Cell& cell, const std::vector<Image>& im) {
+  LigandsFile f;
+  f.centre = cell.el[0];
+  f.ligs.reserve(im.size());
+  const double apb = angstrom_per_bohr();
+  for (const Image& m : im) {
+    LigandEntry e;
+    e.el = cell.el[static_cast<std::size_t>(m.ion)];
+    for (int c = 0; c < 3; ++c) {
+      e.bohr[c] = m.bohr[static_cast<std::size_t>(c)];
+      e.printed[c] = kept(e.bohr[c] * apb);
+      e.in_bohr[c] = false;
+      e.half[c] = 0.5 / kept_scale / apb;
+    }
+    e.q = cell.q[static_cast<std::size_t>(m.ion)];
+    e.dist = geometric_distance(e);
+    e.dist_printed = kept(e.dist);
+    e.ion = static_cast<int>(m.ion) + 1;
+    f.ligs.push_back(e);
+  }
+  return f;
+}
+
+// The shells of the ligands in order of distance: each one's nearest
+// distance and the count of ligands up to and including it.
+struct Shell {
+  double r;
+  long upto;
+};
+std::vector<Shell> shells_of(const LigandsFile& f) {
+  std::vector<double> d;
+  for (const LigandEntry& e : f.ligs) d.push_back(geometric_distance(e));
+  std::sort(d.begin(), d.end());
+  std::vector<Shell> out;
+  for (std::size_t i = 0; i < d.size(); ++i) {
+    if (i == 0 || d[i] - d[i - 1] > shell_tolerance_ang) out.push_back({d[i], 0});
+    out.back().upto = static_cast<long>(i) + 1;
+  }
+  return out;
+}
+
+// Whole shells within r: centre indices (the centre, index 0, always).
+std::vector<std::size_t> within(const Array& a, double r) {
+  std::vector<std::size_t> out{0};
+  for (std::size_t k : split_qm(a.ligands, r).qm) out.push_back(k + 1);
+  return out;
+}
+
+}  // namespace
+
+Array build_array(const Cell& cell, double radius) {
+  const double apb = angstrom_per_bohr();
+  std::vector<Image> im;
+  double r3 = radius;
+  if (radius > 0) {
+    im = search_images(cell, (radius + search_margin_ang) / apb);
+  } else {
+    // Ions per cubic Angstrom, and the radius that holds the default's count.
+    const double density = static_cast<double>(cell.bohr.size()) / (volume(cell) * apb * apb * apb);
+    double rs = std::cbrt(3 * first_share * default_array_size / (4 * std::numbers::pi * density));
+    for (;;) {
+      im = search_images(cell, (rs + search_margin_ang) / apb);
+      const std::vector<Shell> sh = shells_of(ligands_of(cell, im));
+      // Only the shells wholly inside the search count; the centre is one more.
+      long best = -1;
+      for (const Shell& s : sh) {
+        if (s.r > rs) break;
+        if (s.upto + 1 <= default_array_size) best = static_cast<long>(&s - sh.data());
+      }
+      const bool enough = !sh.empty() && (sh.back().upto + 1 > default_array_size) &&
+                          (best + 1 < static_cast<long>(sh.size()) && sh[static_cast<std::size_t>(best + 1)].r <= rs);
+      if (enough && best >= 0) {
+        r3 = sh[static_cast<std::size_t>(best)].r;
+        break;
+      }
+      rs *= retry_growth;
+    }
+  }
+  Array a;
+  a.ligands = ligands_of(cell, im);
+  // Keep the whole shells within r3, in kestrin's order.
+  const QmSplit keep = split_qm(a.ligands, r3);
+  LigandsFile f;
+  f.centre = a.ligands.centre;
+  for (std::size_t k : keep.qm) f.ligs.push_back(a.ligands.ligs[k]);
+  a.ligands = std::move(f);
+  a.pos.push_back({0, 0, 0});
+  a.q.push_back(cell.q[0]);
+  a.ion.push_back(0);
+  a.dist.push_back(0.0);
+  for (const LigandEntry& e : a.ligands.ligs) {
+    a.pos.push_back({e.bohr[0] * apb, e.bohr[1] * apb, e.bohr[2] * apb});
+    a.q.push_back(e.q);
+    a.ion.push_back(e.ion - 1);
+    a.dist.push_back(e.dist);
+    a.radius = std::max(a.radius, e.dist);
+  }
+  return a;
+}
+
+Zones make_zones(const Array& a, double r_qm, double width, double r2) {
+  if (r2 > 0 && r2 < r_qm + width)
+    throw cli::usage_error("zone radii out of order: --zone2 must reach at least --qm plus --boundary");
+  if (r_qm >= a.radius) throw cli::Error({}, "the quantum region is larger than the array (radius " + std::to_string(a.radius) + " Angstrom)");
+  Zones z;
+  const std::size_t n = a.pos.size();
+  z.of.assign(n, Zone::fitted);
+  std::vector<bool> in1(n, false);
+  for (std::size_t k : within(a, r_qm)) {
+    z.of[k] = Zone::qm;
+    in1[k] = true;
+  }
+  if (width > 0)
+    for (std::size_t k : within(a, r_qm + width))
+      if (!in1[k] && a.q[k] > 0) {
+        z.of[k] = Zone::boundary;
+        in1[k] = true;
+      }
+  if (r2 <= 0) {
+    // The smallest whole-shell radius with min_zone2 centres beyond zone 1.
+    long beyond = 0;
+    std::vector<std::size_t> order(n);
+    for (std::size_t k = 0; k < n; ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return a.dist[x] < a.dist[y]; });
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t k = order[i];
+      beyond += !in1[k];
+      const bool shell_end = i + 1 == n || a.dist[order[i + 1]] - a.dist[k] > shell_tolerance_ang;
+      if (shell_end && beyond >= min_zone2 && a.dist[k] >= r_qm + width) {
+        r2 = a.dist[k];
+        break;
+      }
+    }
+    if (r2 <= 0) throw cli::Error({}, "the array holds fewer than " + std::to_string(min_zone2) + " ions beyond zone 1; give a larger --radius");
+  }
+  if (r2 >= a.radius) throw cli::Error({}, "zone 2 reaches the edge of the array: nothing is left to fit; give a larger --radius");
+  z.zone2_radius = r2;
+  std::vector<bool> in2(n, false);
+  for (std::size_t k : within(a, r2)) in2[k] = true;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (z.of[k] == Zone::qm) z.qm.push_back(k);
+    else if (z.of[k] == Zone::boundary) z.boundary.push_back(k);
+    else if (in2[k]) {
+      z.of[k] = Zone::fixed;
+      z.zone2.push_back(k);
+    } else {
+      z.zone3.push_back(k);
+    }
+  }
+  return z;
+}
+
+}  // namespace kestrin::embed

@@ -1,0 +1,114 @@
+#include "embed/check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "cli/error.h"
+#include "embed/fit.h"
+#include "ewald/ewald_points.h"
+#include "structure/coulomb.h"
+
+namespace kestrin::embed {
+
+namespace {
+
+// The Ewald sums stop where their neglected terms are below this (volts):
+// far below the microvolts the check reports.
+constexpr double ewald_tolerance_volt = 1e-11;
+// 2^-53: the spacing of doubles in [0.5, 1).
+constexpr double unit_53 = 1.0 / 9007199254740992.0;
+
+struct AngstromCell {
+  std::array<Vec3, 3> lattice;
+  std::vector<Vec3> pos;
+};
+
+// The cell in Angstrom with the centre at the origin.
+AngstromCell angstrom_cell(const Cell& c) {
+  const double apb = angstrom_per_bohr();
+  AngstromCell a;
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) a.lattice[i][k] = c.lattice[i][k] * apb;
+  for (const Point& p : c.bohr)
+    a.pos.push_back({(p[0] - c.bohr[0][0]) * apb, (p[1] - c.bohr[0][1]) * apb, (p[2] - c.bohr[0][2]) * apb});
+  return a;
+}
+
+std::vector<double> ewald(const Cell& cell, const std::vector<EwaldPoint>& pts, double& bound) {
+  const AngstromCell a = angstrom_cell(cell);
+  const PointPotentials r =
+      ewald_at_points(a.lattice, a.pos, cell.q, pts, ewald_tolerance_volt / coulomb_volt_angstrom);
+  if (!r.error.empty()) throw cli::Error({}, "the crystal's potential: " + r.error);
+  bound = r.bound * coulomb_volt_angstrom;
+  std::vector<double> v = r.potential;
+  for (double& x : v) x *= coulomb_volt_angstrom;
+  return v;
+}
+
+}  // namespace
+
+double unit_interval(uint64_t word) { return static_cast<double>(word >> 11) * unit_53; }
+
+std::vector<Point> check_points(uint64_t seed, long count, double radius, const std::vector<Point>& pos) {
+  std::mt19937_64 g(seed);
+  auto uniform = [&] { return unit_interval(g()); };
+  std::vector<Point> near;
+  for (const Point& p : pos)
+    if (std::hypot(p[0], p[1], p[2]) <= radius + point_clearance_ang) near.push_back(p);
+  std::vector<Point> out;
+  while (static_cast<long>(out.size()) < count) {
+    Point p;
+    for (double& x : p) x = (2 * uniform() - 1) * radius;
+    if (p[0] * p[0] + p[1] * p[1] + p[2] * p[2] > radius * radius) continue;
+    bool clear = true;
+    for (const Point& c : near)
+      clear = clear && std::hypot(p[0] - c[0], p[1] - c[1], p[2] - c[2]) >= point_clearance_ang;
+    if (clear) out.push_back(p);
+  }
+  return out;
+}
+
+CrystalPotential crystal_sites(const Cell& cell) {
+  const AngstromCell a = angstrom_cell(cell);
+  std::vector<EwaldPoint> pts;
+  for (std::size_t i = 0; i < a.pos.size(); ++i) pts.push_back({a.pos[i], static_cast<long>(i)});
+  CrystalPotential c;
+  c.site = ewald(cell, pts, c.bound);
+  return c;
+}
+
+std::vector<double> crystal_at(const Cell& cell, const std::vector<Point>& points, double& bound) {
+  std::vector<EwaldPoint> pts;
+  for (const Point& p : points) pts.push_back({{p[0], p[1], p[2]}, -1});
+  return ewald(cell, pts, bound);
+}
+
+Deviation deviation(const std::vector<double>& a, const std::vector<double>& b) {
+  Deviation d;
+  if (a.empty()) return d;
+  double s = 0.0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const double e = a[i] - b[i];
+    s += e * e;
+    d.max = std::max(d.max, std::fabs(e));
+  }
+  d.rms = std::sqrt(s / static_cast<double>(a.size()));
+  return d;
+}
+
+std::vector<double> array_at(const std::vector<Point>& pos, const std::vector<double>& q, const std::vector<Point>& points) {
+  std::vector<double> v(points.size(), 0.0);
+  for (std::size_t p = 0; p < points.size(); ++p) {
+    double s = 0.0;
+    for (std::size_t k = 0; k < pos.size(); ++k) {
+      // A plain root: std::hypot's overflow guard would double the check's time.
+      const double x = points[p][0] - pos[k][0], y = points[p][1] - pos[k][1], z = points[p][2] - pos[k][2];
+      s += q[k] / std::sqrt(x * x + y * y + z * z);
+    }
+    v[p] = coulomb_volt_angstrom * s;
+  }
+  return v;
+}
+
+}  // namespace kestrin::embed

@@ -1,0 +1,45 @@
+// The check of an embedding: the array's potential against the crystal's at
+// random points of the quantum region and at the zone-1 sites.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "embed/images.h"
+
+namespace kestrin::embed {
+
+inline constexpr long check_point_count = 1000;
+inline constexpr uint64_t default_seed = 20000;
+// Points nearer an ion than this are drawn again: the potential there is
+// the ion's, not the crystal's.
+inline constexpr double point_clearance_ang = 0.1;
+
+// A number in [0, 1) from the top 53 bits of a 64-bit generator word: the
+// same on every platform, unlike the library's distributions.
+double unit_interval(uint64_t word);
+
+// `count` points uniform in the sphere of `radius` about the origin, drawn
+// from the 64-bit Mersenne Twister seeded with `seed` (three words a
+// candidate, kept when inside the sphere), each at least point_clearance_ang
+// from every centre of `pos`.
+std::vector<Point> check_points(uint64_t seed, long count, double radius, const std::vector<Point>& pos);
+
+// The crystal's Ewald potential, in volts, about the centre (Angstrom).
+struct CrystalPotential {
+  std::vector<double> site;  // at each cell ion, its own ion left out
+  double bound = 0.0;        // volts: the Ewald sums' neglected terms
+};
+CrystalPotential crystal_sites(const Cell& cell);
+// At points between the ions (every ion counted). Throws cli::Error.
+std::vector<double> crystal_at(const Cell& cell, const std::vector<Point>& points, double& bound);
+
+struct Deviation {
+  double rms = 0.0, max = 0.0;  // volts
+};
+Deviation deviation(const std::vector<double>& a, const std::vector<double>& b);
+
+// The array's potential in volts at each point.
+std::vector<double> array_at(const std::vector<Point>& pos, const std::vector<double>& q, const std::vector<Point>& points);
+
+}  // namespace kestrin::embed

@@ -1,0 +1,184 @@
+#include "embed/codes.h"
+
+#include <algorithm>
+
+#include "cli/error.h"
+#include "export/formats.h"
+#include "structure/elements.h"
+
+namespace kestrin::embed {
+
+namespace {
+
+// Ten decimals of Angstrom or Bohr for the positions, as the point-charge
+// writers give them.
+constexpr int pos_decimals = 10;
+constexpr int coord_width = 19;
+// NWChem keeps at most this many bq charges unless told otherwise.
+constexpr std::size_t nwchem_bq_default = 25000;
+
+const char* const method_defaults[] = {"PBE0 def2-SVP", "PBE1PBE/Def2SVP", "pbe0 def2-svp", "", "gfn2"};
+
+ExportSet export_set(const Array& a, const std::vector<double>& q, const std::vector<std::size_t>& charges) {
+  ExportSet s;
+  s.file = &a.ligands;
+  s.q.assign(q.begin() + 1, q.end());
+  s.centre_q = q[0];
+  s.style.exact = true;
+  for (std::size_t k : charges) s.charges.push_back(k - 1);  // centre indices to ligand indices
+  return s;
+}
+
+void put_symbol(std::string& out, const std::string& el) {
+  out += el;
+  if (el.size() < 2) out.append(2 - el.size(), ' ');
+}
+
+// The symbol and position of centre k (0: the centre) in Angstrom or Bohr.
+void atom_line(std::string& out, const Array& a, std::size_t k, bool bohr, const std::string& suffix = "") {
+  const std::string el = k == 0 ? a.ligands.centre : a.ligands.ligs[k - 1].el;
+  put_symbol(out, el + suffix);
+  for (int c = 0; c < 3; ++c) {
+    out += ' ';
+    if (k == 0)
+      put_fixed(out, 0.0, pos_decimals, coord_width);
+    else
+      put_decimal(out, position(a.ligands.ligs[k - 1], c, bohr, pos_decimals), coord_width);
+  }
+}
+
+std::string written(const Array& a, const std::vector<double>& q, const std::vector<std::size_t>& charges, Format f) {
+  std::string out;
+  const ExportSet s = export_set(a, q, charges);
+  if (std::string e = write_format(f, s, out); !e.empty()) throw cli::Error({}, e);
+  return out;
+}
+
+std::vector<OutFile> orca(const Array& a, const Zones& z, const std::vector<double>& q, const Skeleton& s,
+                          const std::vector<std::size_t>& charges) {
+  std::string inp = "! " + (s.method.empty() ? default_method(s.code) : s.method) + "\n";
+  inp += "%pointcharges \"orca.pc\"\n";
+  inp += "* xyz " + std::to_string(s.charge) + " " + std::to_string(s.mult) + "\n";
+  for (std::size_t k : z.qm) {
+    atom_line(inp, a, k, false);
+    inp += '\n';
+  }
+  // Boundary ions: the symbol marked with '>', the point charge, the
+  // position, and the pseudopotential that caps it.
+  for (std::size_t k : z.boundary) {
+    const LigandEntry& e = a.ligands.ligs[k - 1];
+    put_symbol(inp, e.el + ">");
+    inp += ' ';
+    put_shortest(inp, q[k]);
+    for (int c = 0; c < 3; ++c) {
+      inp += ' ';
+      put_decimal(inp, position(e, c, false, pos_decimals), coord_width);
+    }
+    inp += " NewECP \"" + s.ecp.at(e.el) + "\" end\n";
+  }
+  inp += "*\n";
+  return {{"orca.inp", inp}, {"orca.pc", written(a, q, charges, Format::orca)}};
+}
+
+}  // namespace
+
+void require_ecp(const Array& a, const Zones& z, const Skeleton& s) {
+  if (s.code != Code::orca) return;
+  std::vector<std::string> missing;
+  for (std::size_t k : z.boundary) {
+    const std::string& el = a.ligands.ligs[k - 1].el;
+    if (!s.ecp.count(el) && std::find(missing.begin(), missing.end(), el) == missing.end()) missing.push_back(el);
+  }
+  if (!missing.empty()) {
+    std::string list;
+    for (const std::string& el : missing) list += (list.empty() ? "" : ", ") + el;
+    throw cli::usage_error("the boundary ions need a pseudopotential for ORCA: give --ecp EL=NAME for " + list);
+  }
+}
+
+std::string default_method(Code c) { return method_defaults[static_cast<int>(c)]; }
+
+long electrons(const Array& a, const Zones& z, long charge) {
+  long n = -charge;
+  for (std::size_t k : z.qm) n += atomic_number(k == 0 ? a.ligands.centre : a.ligands.ligs[k - 1].el);
+  return n;
+}
+
+std::string qm_xyz(const Array& a, const Zones& z, const std::vector<double>& q, double total) {
+  std::vector<std::size_t> atoms;
+  for (std::size_t k : z.qm)
+    if (k > 0) atoms.push_back(k - 1);
+  std::string out;
+  write_qm_xyz(export_set(a, q, {}), atoms, total, out);
+  return out;
+}
+
+std::vector<OutFile> code_files(const Array& a, const Zones& z, const std::vector<double>& q, const Skeleton& s) {
+  // Every centre outside the quantum region is a point charge; for ORCA the
+  // boundary ions are embedding potentials instead.
+  std::vector<std::size_t> charges;
+  for (std::size_t k = 1; k < a.pos.size(); ++k)
+    if (z.of[k] != Zone::qm && !(s.code == Code::orca && z.of[k] == Zone::boundary)) charges.push_back(k);
+  const std::string method = s.method.empty() ? default_method(s.code) : s.method;
+  const std::string charge = std::to_string(s.charge), mult = std::to_string(s.mult);
+  switch (s.code) {
+    case Code::orca:
+      return orca(a, z, q, s, charges);
+    case Code::gaussian: {
+      // NoSymm: the molecule stays where the charges were put.
+      std::string t = "#P " + method + " Charge NoSymm\n\nkestrin-embed cluster\n\n" + charge + " " + mult + "\n";
+      for (std::size_t k : z.qm) {
+        atom_line(t, a, k, false);
+        t += '\n';
+      }
+      t += '\n';
+      t += written(a, q, charges, Format::gaussian);
+      t += '\n';
+      return {{"gaussian.gjf", t}};
+    }
+    case Code::nwchem: {
+      const std::size_t space = method.find(' ');
+      const std::string xc = method.substr(0, space);
+      const std::string basis = space == std::string::npos ? "def2-svp" : method.substr(space + 1);
+      std::string t = "start cluster\ncharge " + charge + "\n";
+      // No re-centring or re-orienting: the charges stay where they were put.
+      t += "geometry units angstrom noautoz nocenter noautosym\n";
+      for (std::size_t k : z.qm) {
+        t += ' ';
+        atom_line(t, a, k, false);
+        t += '\n';
+      }
+      t += "end\nbasis\n * library " + basis + "\nend\ndft\n xc " + xc + "\n mult " + mult + "\nend\n";
+      if (charges.size() > nwchem_bq_default) t += "set bq:max_nbq " + std::to_string(charges.size()) + "\n";
+      t += written(a, q, charges, Format::nwchem);
+      t += "task dft energy\n";
+      return {{"nwchem.nw", t}};
+    }
+    case Code::turbomole: {
+      std::string coord = "$coord\n";
+      for (std::size_t k : z.qm) {
+        std::string line;
+        atom_line(line, a, k, true);
+        // $coord lines are x y z then the lower-case symbol.
+        const std::string el = k == 0 ? a.ligands.centre : a.ligands.ligs[k - 1].el;
+        std::string lower;
+        for (char ch : el) lower += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+        coord += line.substr(2) + "  " + lower + "\n";
+      }
+      coord += "$end\n";
+      std::string add = "$point_charges file=point_charges\n";
+      add += "# for define: charge " + charge + ", multiplicity " + mult + "\n";
+      return {{"coord", coord}, {"point_charges", written(a, q, charges, Format::turbomole)}, {"control.add", add}};
+    }
+    case Code::xtb: {
+      std::string x = "$chrg " + charge + "\n$spin " + std::to_string(s.mult - 1) + "\n$embedding\n   input=xtb.pc\n$end\n";
+      // "gfn2" is xtb's --gfn 2; other methods (gfnff) are flags of their own.
+      const bool numbered = method.size() == 4 && method.rfind("gfn", 0) == 0;
+      x += "# run: xtb qm.xyz " + (numbered ? "--gfn " + method.substr(3) : "--" + method) + " --input xcontrol\n";
+      return {{"xcontrol", x}, {"xtb.pc", written(a, q, charges, Format::xtb)}};
+    }
+  }
+  return {};
+}
+
+}  // namespace kestrin::embed

@@ -1,0 +1,100 @@
+#include "embed/load.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "cli/error.h"
+#include "cli/options.h"
+#include "export/file_io.h"
+#include "import/assign.h"
+#include "import/cif.h"
+#include "import/detect.h"
+#include "import/kestrin_file.h"
+#include "import/options.h"
+#include "import/poscar.h"
+#include "import/xyz.h"
+
+namespace kestrin::embed {
+
+namespace {
+
+import::Crystal read(const import::Options& o, const std::string& text, import::Format f) {
+  switch (f) {
+    case import::Format::cif:
+      return import::read_cif(text, import::CifOptions{o.block, o.occupancy, o.merge_tol});
+    case import::Format::poscar:
+      return import::read_poscar(text, o.species);
+    case import::Format::xyz:
+      return import::read_xyz(text, o.frame);
+    case import::Format::kestrin:
+      return import::read_kestrin_file(o.input, text);
+    default:
+      throw import::InputError("cannot tell the format (CIF, POSCAR, XYZ or kestrin); give it with --format");
+  }
+}
+
+Loaded load(const import::Options& o, const std::string& text, bool neutralise) {
+  const import::Format f = o.format != import::Format::detect ? o.format : import::detect_format(text, o.input);
+  import::Crystal c = read(o, text, f);
+  if (c.ions.empty()) throw import::InputError("no ions");
+  import::check_finite(c);
+  if (c.ions.size() > static_cast<std::size_t>(max_ions)) throw import::too_many_ions(static_cast<long>(c.ions.size()));
+  if (c.cluster) throw import::InputError("a cluster file (no lattice, no Madelung potential): kestrin-embed needs a crystal");
+  for (std::size_t i = 0; i < c.ions.size(); ++i)
+    if (c.ions[i].el.empty()) throw import::InputError("ion " + std::to_string(i + 1) + " has no element symbol");
+  Loaded l;
+  const std::size_t centre = o.centre.empty() ? 0 : import::find_centre(c, o.centre);
+  l.centre = "ion " + std::to_string(centre + 1) + " of the source, " + c.ions[centre].el;
+  if (!c.ions[centre].label.empty()) l.centre += " (site " + c.ions[centre].label + ")";
+  import::move_to_front(c, centre);
+  const import::Charges ch = import::choose_charges(c, o);
+  l.charges = ch.source;
+  l.cell.q = import::kestrin_charges(c, ch);
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) l.cell.lattice[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = c.cell[i][k];
+  for (const import::Ion& ion : c.ions) {
+    l.cell.bohr.push_back({ion.xyz[0], ion.xyz[1], ion.xyz[2]});
+    l.cell.el.push_back(ion.el);
+  }
+  l.notes = c.warnings;
+
+  double sum = 0.0;
+  for (double q : l.cell.q) sum += q;
+  const double n = static_cast<double>(l.cell.q.size());
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.6g", sum);
+  if (std::fabs(sum) > neutral_per_ion * n && !neutralise)
+    throw import::InputError(std::string("the cell's charges add up to ") + buf +
+                             " e, not 0; give --neutralise to spread it evenly over the ions");
+  l.remainder = sum;
+  for (double& q : l.cell.q) q -= sum / n;
+  return l;
+}
+
+}  // namespace
+
+Loaded load_crystal(const std::string& input, const std::vector<std::string>& import_args, bool neutralise) {
+  const std::string name = cli::shown_input(input);
+  std::vector<std::string> args = import_args;
+  args.push_back("--");
+  args.push_back(input);
+  import::Options o;
+  try {
+    o = import::parse_options(args);
+  } catch (const import::UsageError& e) {
+    throw cli::usage_error(e.what());
+  }
+  InputText in;
+  if (std::string e = in.open(input); !e.empty()) throw cli::Error(name, e);
+  const std::string text(in.text());
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) throw cli::Error(name, "empty file");
+  try {
+    return load(o, text, neutralise);
+  } catch (const import::InputError& e) {
+    throw cli::Error(name, e.what());
+  } catch (const std::exception& e) {
+    throw cli::Error(name, e.what());
+  }
+}
+
+}  // namespace kestrin::embed

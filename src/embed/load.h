@@ -1,0 +1,28 @@
+// The crystal as kestrin-import reads it: its readers, its centre and its
+// charges, through its own code and options.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "embed/images.h"
+
+namespace kestrin::embed {
+
+struct Loaded {
+  Cell cell;                       // the centre first
+  std::string centre;              // e.g. "ion 3 of the source, Co (site Co1)"
+  std::string charges;             // where the charges came from
+  double remainder = 0.0;          // the cell's charge spread over its ions, e
+  std::vector<std::string> notes;  // the reader's warnings
+};
+
+// Reads `input` with kestrin-import's options `import_args`. A cell whose
+// charges add up to more than neutral_per_ion e per ion is refused unless
+// `neutralise`; a smaller remainder, or any with it, is spread evenly.
+// Throws cli::Error naming the file.
+Loaded load_crystal(const std::string& input, const std::vector<std::string>& import_args, bool neutralise);
+
+inline constexpr double neutral_per_ion = 1e-4;
+
+}  // namespace kestrin::embed

@@ -1,0 +1,160 @@
+#include "embed/program.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+
+#include "cli/error.h"
+#include "cli/options.h"
+#include "embed/check.h"
+#include "embed/codes.h"
+#include "embed/embedding_xyz.h"
+#include "embed/fit.h"
+#include "embed/load.h"
+#include "embed/options.h"
+#include "embed/report.h"
+#include "export/file_io.h"
+
+#ifndef KESTRIN_VERSION
+#define KESTRIN_VERSION "unknown"
+#endif
+
+namespace kestrin::embed {
+
+namespace {
+
+constexpr const char* program = "kestrin-embed";
+// A quantum region whose charge is further than this from a whole number
+// is rounded with a warning.
+constexpr double whole_charge_share = 1e-6;
+
+// Writes every file beside its final name, then renames them all; nothing
+// is renamed unless every one was written.
+void write_all_files(const std::string& dir, const std::vector<OutFile>& files) {
+  if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) throw cli::Error(dir, std::strerror(errno));
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) throw cli::Error(dir, "not a directory");
+  std::vector<std::unique_ptr<PendingFile>> pending;
+  for (const OutFile& f : files) {
+    const std::string path = dir + "/" + f.name;
+    auto p = std::make_unique<PendingFile>();
+    if (std::string e = p->create(path); !e.empty()) throw cli::Error(path, e);
+    p->write(f.text);
+    pending.push_back(std::move(p));
+  }
+  for (std::size_t i = 0; i < pending.size(); ++i)
+    if (std::string e = pending[i]->commit(); !e.empty()) throw cli::Error(dir + "/" + files[i].name, e);
+}
+
+FitProblem problem_of(const Array& a, const Zones& z, const CrystalPotential& crystal) {
+  FitProblem p{a.pos, a.q, {}, {}, z.zone3};
+  for (const auto* zone : {&z.qm, &z.boundary, &z.zone2})
+    for (std::size_t k : *zone) {
+      p.sites.push_back(k);
+      p.target.push_back(crystal.site[static_cast<std::size_t>(a.ion[k])]);
+    }
+  return p;
+}
+
+int run(const Options& o) {
+  const std::string name = cli::shown_input(o.input);
+  const Loaded in = load_crystal(o.input, o.import_args, o.neutralise);
+  Array a;
+  Zones z;
+  try {
+    a = build_array(in.cell, o.radius);
+    z = make_zones(a, o.qm, o.boundary, o.zone2);
+  } catch (cli::Error& e) {
+    if (e.file.empty() && e.status == cli::status_input) e.file = name;
+    throw;
+  }
+  Report r;
+  r.source = name;
+  r.centre = in.centre;
+  r.charges = in.charges;
+  r.remainder = in.remainder;
+  r.fitted = o.fit;
+  double qm_charge = 0.0;
+  for (std::size_t k : z.qm) qm_charge += a.q[k];
+  r.qm_charge = qm_charge;
+  Skeleton s;
+  s.code = o.code;
+  s.method = o.method;
+  s.ecp = o.ecp;
+  s.charge = std::lround(qm_charge);
+  if (std::fabs(qm_charge - static_cast<double>(s.charge)) > whole_charge_share)
+    r.warnings.push_back("the quantum region's charge " + std::to_string(qm_charge) + " e is not whole: its input takes " +
+                         std::to_string(s.charge));
+  const long ne = electrons(a, z, s.charge);
+  if (o.mult == 0) {
+    s.mult = ne % 2 == 0 ? 1 : 2;
+  } else {
+    if ((o.mult - 1) % 2 != ne % 2)
+      throw cli::usage_error("--mult " + std::to_string(o.mult) + " does not suit " + std::to_string(ne) +
+                             " electrons (an " + (ne % 2 == 0 ? "odd" : "even") + " multiplicity does)");
+    s.mult = o.mult;
+  }
+  require_ecp(a, z, s);
+  const CrystalPotential crystal = crystal_sites(in.cell);
+  std::vector<double> q = a.q;
+  const FitProblem problem = problem_of(a, z, crystal);
+  if (o.fit) {
+    const FitResult f = fit_charges(problem);
+    if (!f.error.empty()) throw cli::Error(name, f.error);
+    q = f.q;
+    r.rank = f.rank;
+    r.constraints = f.constraints;
+  }
+  for (std::size_t k : z.zone3) r.max_change = std::max(r.max_change, std::fabs(q[k] - a.q[k]));
+
+  // The check reads back what is written.
+  const std::string xyz = embedding_xyz(a, z, q);
+  const ReadBack back = read_embedding_xyz(xyz);
+  const std::vector<Point> pts = check_points(o.seed, check_point_count, o.qm, back.pos);
+  r.points = measure(in.cell, back, pts, crystal, a, z, r);
+  r.madelung = crystal.site[0];
+  r.seed = o.seed;
+  r.qm_radius = o.qm;
+  r.boundary_width = o.boundary;
+  r.zone2_radius = z.zone2_radius;
+  r.array_radius = a.radius;
+  r.counts = {z.qm.size(), z.boundary.size(), z.zone2.size(), z.zone3.size(), a.pos.size()};
+
+  if (o.code != Code::orca && !z.boundary.empty())
+    r.notes.push_back("the boundary ions are written as point charges: this code's files have no form for capped ions");
+  for (const std::string& w : in.notes) r.warnings.push_back(w);
+
+  std::vector<OutFile> files = code_files(a, z, q, s);
+  files.push_back({"embedding.xyz", xyz});
+  files.push_back({"qm.xyz", qm_xyz(a, z, back.q, qm_charge)});
+  const std::string report = report_text(r);
+  files.push_back({"report.txt", report});
+  write_all_files(o.dir, files);
+  for (const std::string& line : report_messages(r)) std::cerr << program << ": " << name << ": " << line << '\n';
+  return cli::status_ok;
+}
+
+}  // namespace
+
+int embed_main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  return cli::run(program, [&] {
+    const Options o = parse_options(args);
+    if (o.help) {
+      std::cout << usage_text;
+      return cli::status_ok;
+    }
+    if (o.version) {
+      std::cout << program << " " << KESTRIN_VERSION << '\n';
+      return cli::status_ok;
+    }
+    return run(o);
+  });
+}
+
+}  // namespace kestrin::embed

@@ -1,0 +1,207 @@
+#include "ewald/ewald_points.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kestrin {
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+// A point nearer than this share of the cell's edge to an ion's image sits
+// on it: it is that ion's own site, or a point the sum cannot take.
+constexpr double on_site_share = 1e-9;
+// As in ewald.cpp: a flat cell, the basis reduction's cap, the radius step.
+constexpr double flat_share = 1e-12;
+constexpr int max_reduce_rounds = 1000;
+constexpr double radius_step = 0.05;
+// The Gaussian's width over the balance of n^(1/6) alone (see below).
+constexpr double balance = 1.6;
+
+using Basis = std::array<Vec3, 3>;
+
+double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double norm(const Vec3& a) { return std::sqrt(dot(a, a)); }
+Vec3 cross(const Vec3& a, const Vec3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+Vec3 combo(const Basis& v, double n0, double n1, double n2) {
+  Vec3 r;
+  for (int i = 0; i < 3; ++i) r[i] = n0 * v[0][i] + n1 * v[1][i] + n2 * v[2][i];
+  return r;
+}
+
+// Pairwise size reduction: the same lattice, the sums' boxes as small as the
+// crystal allows whatever basis the file used.
+Basis reduce(Basis v) {
+  for (int round = 0; round < max_reduce_rounds; ++round) {
+    bool changed = false;
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k) {
+        if (i == k) continue;
+        const double m = std::nearbyint(dot(v[i], v[k]) / dot(v[k], v[k]));
+        if (m == 0.0) continue;
+        const Vec3 t = {v[i][0] - m * v[k][0], v[i][1] - m * v[k][1], v[i][2] - m * v[k][2]};
+        if (dot(t, t) >= dot(v[i], v[i])) continue;
+        v[i] = t;
+        changed = true;
+      }
+    if (!changed) break;
+  }
+  return v;
+}
+
+// Every point lies within this distance of a lattice point.
+double covering_radius(const Basis& v) {
+  double d = 0.0;
+  for (double s1 : {-1.0, 1.0})
+    for (double s2 : {-1.0, 1.0}) d = std::max(d, norm(combo(v, 1.0, s1, s2)));
+  return d / 2;
+}
+
+template <class F>
+double radius_for(F bound, double unit, double target) {
+  double r = unit;
+  while (bound(r) > target) r += radius_step * unit;
+  return r;
+}
+
+struct Range {
+  double lo, hi;
+};
+Range span_of(double f, double rc, double blen) { return {std::ceil(-f - rc * blen), std::floor(-f + rc * blen)}; }
+
+// One reciprocal vector with its weight and the cell's structure factor.
+struct Wave {
+  Vec3 g;
+  double w, c, s;
+};
+
+}  // namespace
+
+PointPotentials ewald_at_points(const std::array<Vec3, 3>& lattice, std::span<const Vec3> pos,
+                                std::span<const double> q, std::span<const EwaldPoint> points, double tolerance) {
+  PointPotentials res;
+  const std::size_t n = pos.size();
+  const Basis a = reduce(lattice);
+  const double vol = std::fabs(dot(a[0], cross(a[1], a[2])));
+  if (!(vol > flat_share * norm(a[0]) * norm(a[1]) * norm(a[2]))) {
+    res.error = "the cell has no volume (its lattice vectors are coplanar)";
+    return res;
+  }
+  Basis b = {cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1])};
+  const double sv = dot(a[0], b[0]);
+  for (auto& v : b)
+    for (double& x : v) x /= sv;
+
+  double qabs = 0.0, qtot = 0.0;
+  for (double x : q) {
+    qabs += std::fabs(x);
+    qtot += x;
+  }
+  res.potential.assign(points.size(), 0.0);
+  if (qabs == 0.0) return res;
+
+  // The real-space work per point grows with the ions, the reciprocal one
+  // does not (its structure factors are shared): a narrower Gaussian than
+  // the one-point sum's moves work to where it is shared. The two costs go
+  // as alpha^-3 n and alpha^3; the factor balances them as measured on a
+  // 500-ion cell at 1500 points.
+  const double alpha = balance * std::sqrt(pi) * std::pow(static_cast<double>(n), 1.0 / 6.0) / std::cbrt(vol);
+  res.alpha = alpha;
+  const double target = 0.5 * tolerance;
+
+  // The tails' bounds of ewald.cpp: erfc(x) <= exp(-x^2) integrated beyond
+  // the radius less twice the covering radius, per cell volume.
+  const double cover = covering_radius(a);
+  auto real_tail = [&](double r) {
+    const double g = 1.0 + cover / r;
+    return qabs * 4 * pi / vol * g * g * std::exp(-alpha * alpha * r * r) / (2 * alpha * alpha);
+  };
+  const double r0 = radius_for(real_tail, 1.0 / alpha, target);
+  const double rc = r0 + 2 * cover;
+
+  Basis gb;
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) gb[i][k] = 2 * pi * b[i][k];
+  const double gcover = covering_radius(gb);
+  const double gvol = 8 * pi * pi * pi / vol;
+  auto recip_tail = [&](double g) {
+    const double f = 1.0 + gcover / g;
+    return qabs * 4 * pi / vol * 4 * pi / gvol * f * f * 2 * alpha * alpha * std::exp(-g * g / (4 * alpha * alpha)) / g;
+  };
+  const double g0 = radius_for(recip_tail, 2.0 * alpha, target);
+  const double gc = g0 + 2 * gcover;
+  res.bound = real_tail(r0) + recip_tail(g0);
+
+  double blen[3], gbox[3];
+  for (int i = 0; i < 3; ++i) {
+    blen[i] = norm(b[i]);
+    gbox[i] = std::floor(gc * norm(a[i]) / (2 * pi));
+  }
+  const double images = 4 * pi / 3 * (rc + cover) * (rc + cover) * (rc + cover) / vol + 1;
+  const double waves = (2 * gbox[0] + 1) * (2 * gbox[1] + 1) * (2 * gbox[2] + 1);
+  const double np = static_cast<double>(points.size());
+  if (np * static_cast<double>(n) * images + (np + static_cast<double>(n)) * waves > static_cast<double>(max_ewald_terms)) {
+    res.error = "the Ewald sums at " + std::to_string(points.size()) + " points need more than " +
+                std::to_string(max_ewald_terms) + " terms";
+    return res;
+  }
+
+  // G and -G give the same cosine: half the box, each weight doubled.
+  std::vector<Wave> wv;
+  const double gc2 = gc * gc;
+  for (double m0 = 0; m0 <= gbox[0]; ++m0)
+    for (double m1 = (m0 == 0 ? 0 : -gbox[1]); m1 <= gbox[1]; ++m1)
+      for (double m2 = (m0 == 0 && m1 == 0 ? 1 : -gbox[2]); m2 <= gbox[2]; ++m2) {
+        const Vec3 g = combo(gb, m0, m1, m2);
+        const double g2 = dot(g, g);
+        if (g2 > gc2) continue;
+        Wave x{g, 4 * pi / vol * 2 * std::exp(-g2 / (4 * alpha * alpha)) / g2, 0.0, 0.0};
+        for (std::size_t j = 0; j < n; ++j) {
+          const double t = dot(g, pos[j]);
+          x.c += q[j] * std::cos(t);
+          x.s += q[j] * std::sin(t);
+        }
+        wv.push_back(x);
+      }
+
+  const double on_site = on_site_share * std::min({norm(a[0]), norm(a[1]), norm(a[2])});
+  const double rc2 = rc * rc;
+  const double background = -pi * qtot / (vol * alpha * alpha);
+  for (std::size_t p = 0; p < points.size(); ++p) {
+    const EwaldPoint& pt = points[p];
+    double real = 0.0;
+    for (std::size_t j = 0; j < n; ++j) {
+      const Vec3 d = {pt.r[0] - pos[j][0], pt.r[1] - pos[j][1], pt.r[2] - pos[j][2]};
+      Range r[3];
+      for (int i = 0; i < 3; ++i) r[i] = span_of(dot(b[i], d), rc, blen[i]);
+      for (double n0 = r[0].lo; n0 <= r[0].hi; ++n0)
+        for (double n1 = r[1].lo; n1 <= r[1].hi; ++n1)
+          for (double n2 = r[2].lo; n2 <= r[2].hi; ++n2) {
+            const Vec3 t = combo(a, n0, n1, n2);
+            const Vec3 v = {d[0] + t[0], d[1] + t[1], d[2] + t[2]};
+            const double r2 = dot(v, v);
+            if (r2 > rc2) continue;
+            const double rr = std::sqrt(r2);
+            if (rr < on_site) {
+              if (static_cast<long>(j) == pt.own) continue;
+              res.error = "point " + std::to_string(p + 1) + " lies on an image of ion " + std::to_string(j + 1);
+              return res;
+            }
+            real += q[j] * std::erfc(alpha * rr) / rr;
+          }
+    }
+    double recip = 0.0;
+    for (const Wave& x : wv) {
+      const double t = dot(x.g, pt.r);
+      recip += x.w * (std::cos(t) * x.c + std::sin(t) * x.s);
+    }
+    const double self = pt.own >= 0 ? -2 * alpha / std::sqrt(pi) * q[static_cast<std::size_t>(pt.own)] : 0.0;
+    res.potential[p] = real + recip + self + background;
+  }
+  return res;
+}
+
+}  // namespace kestrin

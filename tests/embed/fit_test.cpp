@@ -1,0 +1,151 @@
+#include "embed/fit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "embed/array.h"
+#include "embed/check.h"
+#include "ewald/ewald.h"
+#include "structure/coulomb.h"
+
+namespace kestrin::embed {
+namespace {
+
+constexpr double bohr = 0.529177;  // Angstrom, kestrin's factor
+
+// A cell from fractional positions, lattice rows in Angstrom.
+Cell make_cell(const std::array<Point, 3>& lat_ang, const std::vector<Point>& frac, const std::vector<std::string>& el,
+               const std::vector<double>& q) {
+  Cell c;
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) c.lattice[i][k] = lat_ang[i][k] / bohr;
+  for (const Point& f : frac) {
+    Point p{};
+    for (int k = 0; k < 3; ++k) p[k] = (f[0] * lat_ang[0][k] + f[1] * lat_ang[1][k] + f[2] * lat_ang[2][k]) / bohr;
+    c.bohr.push_back(p);
+  }
+  c.el = el;
+  c.q = q;
+  return c;
+}
+
+Cell rock_salt(double a) {
+  std::vector<Point> f;
+  std::vector<std::string> el;
+  std::vector<double> q;
+  const double fcc[4][3] = {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
+  for (const auto& p : fcc) {
+    f.push_back({p[0], p[1], p[2]});
+    el.push_back("Mg");
+    q.push_back(2);
+  }
+  for (const auto& p : fcc) {
+    f.push_back({p[0] + 0.5, p[1], p[2]});
+    el.push_back("O");
+    q.push_back(-2);
+  }
+  return make_cell({{{a, 0, 0}, {0, a, 0}, {0, 0, a}}}, f, el, q);
+}
+
+// A triclinic cell of four ions with unequal charges, neutral.
+Cell low_symmetry() {
+  return make_cell({{{4.9, 0, 0}, {1.1, 5.3, 0}, {-0.7, 0.9, 5.8}}},
+                   {{0, 0, 0}, {0.47, 0.41, 0.08}, {0.21, 0.63, 0.52}, {0.71, 0.12, 0.66}}, {"Ti", "O", "Ca", "O"},
+                   {3.0, -2.5, 2.0, -2.5});
+}
+
+// The crystal's potential at a point from the one-point Ewald sum (a probe
+// of no charge added to the cell), in volts: independent of the many-point
+// sum the fit and the check use.
+double independent_ewald(const Cell& c, const Point& ang) {
+  std::array<Vec3, 3> lat;
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) lat[i][k] = c.lattice[i][k] * bohr;
+  std::vector<Vec3> pos;
+  for (const Point& p : c.bohr) pos.push_back({(p[0] - c.bohr[0][0]) * bohr, (p[1] - c.bohr[0][1]) * bohr, (p[2] - c.bohr[0][2]) * bohr});
+  std::vector<double> q = c.q;
+  pos.push_back({ang[0], ang[1], ang[2]});
+  q.push_back(0.0);
+  const EwaldResult r = ewald_potential(lat, pos, q, pos.size() - 1);
+  EXPECT_EQ(r.error, "");
+  return r.potential * coulomb_volt_angstrom;
+}
+
+struct Fitted {
+  Array a;
+  Zones z;
+  FitResult fit;
+  CrystalPotential crystal;
+};
+
+Fitted fit_of(const Cell& c, double r_qm, double radius) {
+  Fitted f;
+  f.a = build_array(c, radius);
+  f.z = make_zones(f.a, r_qm, 0.0, 0.0);
+  f.crystal = crystal_sites(c);
+  FitProblem p{f.a.pos, f.a.q, {}, {}, f.z.zone3};
+  for (const auto* zone : {&f.z.qm, &f.z.boundary, &f.z.zone2})
+    for (std::size_t k : *zone) {
+      p.sites.push_back(k);
+      p.target.push_back(f.crystal.site[static_cast<std::size_t>(f.a.ion[k])]);
+    }
+  f.fit = fit_charges(p);
+  return f;
+}
+
+void expect_reproduces(const Cell& c, const Fitted& f, double r_qm, double tolerance_volt) {
+  ASSERT_EQ(f.fit.error, "");
+  double total = 0.0, dx = 0.0, dy = 0.0, dz = 0.0;
+  for (std::size_t k = 0; k < f.a.pos.size(); ++k) {
+    total += f.fit.q[k];
+    dx += f.fit.q[k] * f.a.pos[k][0];
+    dy += f.fit.q[k] * f.a.pos[k][1];
+    dz += f.fit.q[k] * f.a.pos[k][2];
+  }
+  EXPECT_NEAR(total, 0.0, 1e-10);
+  EXPECT_NEAR(std::hypot(dx, dy, dz), 0.0, 1e-10);
+  std::mt19937_64 g(7);
+  std::uniform_real_distribution<double> u(-r_qm, r_qm);
+  int tried = 0;
+  for (int i = 0; i < 12; ++i) {
+    Point p;
+    do {
+      p = {u(g), u(g), u(g)};
+    } while (std::hypot(p[0], p[1], p[2]) > r_qm || std::hypot(p[0], p[1], p[2]) < 0.3);
+    const double arr = array_at(f.a.pos, f.fit.q, {p})[0];
+    EXPECT_NEAR(arr, independent_ewald(c, p), tolerance_volt) << "point " << p[0] << " " << p[1] << " " << p[2];
+    ++tried;
+  }
+  EXPECT_EQ(tried, 12);
+}
+
+// Within the microvolt the program aims at. MgO: the Madelung potential at the centre is -1.747565 q / d (d the
+// nearest Mg-O distance), and the fitted array reproduces the crystal's
+// potential inside the quantum region.
+TEST(Fit, RockSaltReproducesTheEwaldPotential) {
+  const double a = 4.2112;
+  const Cell c = rock_salt(a);
+  const Fitted f = fit_of(c, 2.2, 16.0);
+  EXPECT_NEAR(f.crystal.site[0], -1.747565 * 2 * coulomb_volt_angstrom / (a / 2), 1e-5);
+  EXPECT_EQ(f.z.qm.size(), 7u);  // the centre and its six oxygens
+  expect_reproduces(c, f, 2.2, 1e-6);
+}
+
+TEST(Fit, LowSymmetryCrystalReproducesTheEwaldPotential) {
+  const Cell c = low_symmetry();
+  const Fitted f = fit_of(c, 2.5, 22.0);
+  expect_reproduces(c, f, 2.5, 1e-6);
+}
+
+// Fewer charges to fit than constraints: an error that says so.
+TEST(Fit, TooFewFittedChargesIsAnError) {
+  const FitProblem p{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {1, -1, 0}, {0}, {0.0}, {1, 2}};
+  const FitResult r = fit_charges(p);
+  EXPECT_NE(r.error.find("2 charges to meet 5 constraints"), std::string::npos) << r.error;
+}
+
+}  // namespace
+}  // namespace kestrin::embed

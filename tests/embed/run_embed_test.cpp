@@ -1,0 +1,248 @@
+// kestrin-embed run as a user runs it, on the rock-salt example: the ORCA
+// input's boundary lines and charge against hand figures, the report against
+// embedding.xyz read back, the other codes' files, and the refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+#ifndef KESTRIN_EMBED_BIN
+#error "KESTRIN_EMBED_BIN must name the kestrin-embed executable"
+#endif
+
+namespace kestrin::proc {
+namespace {
+
+std::string example(const std::string& name) { return std::string(KESTRIN_SOURCE_DIR) + "/examples/" + name; }
+
+Result embed(const fs::path& dir, std::vector<std::string> args) {
+  Options o;
+  o.program = KESTRIN_EMBED_BIN;
+  o.time_limit_seconds = 120;
+  return run(dir, args, o);
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  for (std::string x; in >> x;) w.push_back(x);
+  return w;
+}
+
+// A figure of report.txt: the number after "name: ".
+double figure(const std::string& report, const std::string& name) {
+  const std::size_t at = report.find("\n" + name + ": ");
+  EXPECT_NE(at, std::string::npos) << name;
+  return at == std::string::npos ? NAN : std::stod(report.substr(at + name.size() + 3));
+}
+
+// MgO, a = 4.212 Angstrom: the quantum region is Mg and its six O at
+// 2.106 (charge 2 - 6 x 2 = -10; 12 + 6 x 8 + 10 = 70 electrons, a
+// singlet); the boundary holds the twelve Mg at 2.106 sqrt 2 = 2.978.
+TEST(EmbedRun, OrcaBoundaryIonsAndChargeByHand) {
+  TempDir d;
+  const Result r = embed(d.path(), {example("rocksalt_mgo.coord"), "--qm", "2.2", "--boundary", "1.0", "--ecp",
+                                    "Mg=SDD", "--radius", "14", "--zone2", "7", "-o", "out"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string inp = slurp(d.path() / "out/orca.inp");
+  EXPECT_NE(inp.find("\n* xyz -10 1\n"), std::string::npos) << inp;
+  EXPECT_NE(inp.find("%pointcharges \"orca.pc\""), std::string::npos);
+  std::istringstream in(inp);
+  int boundary = 0, qm = 0;
+  std::vector<std::string> boundary_positions;
+  for (std::string l; std::getline(in, l);) {
+    const auto w = words(l);
+    if (w.size() == 4 && (w[0] == "Mg" || w[0] == "O")) ++qm;
+    if (w.empty() || w[0] != "Mg>") continue;
+    ++boundary;
+    ASSERT_EQ(w.size(), 8u) << l;
+    EXPECT_EQ(w[1], "2");
+    const double x = std::stod(w[2]), y = std::stod(w[3]), z = std::stod(w[4]);
+    EXPECT_NEAR(std::hypot(x, y, z), 2.106 * std::sqrt(2.0), 1e-9) << l;
+    EXPECT_EQ(w[5] + " " + w[6] + " " + w[7], "NewECP \"SDD\" end");
+    boundary_positions.push_back(w[2] + " " + w[3] + " " + w[4]);
+  }
+  EXPECT_EQ(boundary, 12);
+  EXPECT_EQ(qm, 7);
+  // The boundary ions are not point charges as well.
+  const std::string pc = slurp(d.path() / "out/orca.pc");
+  std::istringstream pin(pc);
+  std::string first;
+  std::getline(pin, first);
+  long lines = 0;
+  for (std::string l; std::getline(pin, l);) {
+    ++lines;
+    const auto w = words(l);
+    ASSERT_EQ(w.size(), 4u) << l;
+    for (const std::string& b : boundary_positions) EXPECT_NE(w[1] + " " + w[2] + " " + w[3], b);
+  }
+  EXPECT_EQ(std::stol(first), lines);
+  const std::string report = slurp(d.path() / "out/report.txt");
+  EXPECT_EQ(figure(report, "centres in all"), static_cast<double>(lines + 7 + 12));
+}
+
+// report.txt's figures are those of embedding.xyz as read back: its charge,
+// dipole and zone counts; the fit meets the microvolt.
+TEST(EmbedRun, ReportAgreesWithEmbeddingXyz) {
+  TempDir d;
+  const Result r = embed(d.path(), {example("rocksalt_mgo.coord"), "--qm=2.2", "--radius=14", "--zone2=7", "-o", "out"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string report = slurp(d.path() / "out/report.txt");
+  std::istringstream in(slurp(d.path() / "out/embedding.xyz"));
+  std::string l;
+  std::getline(in, l);
+  const long n = std::stol(l);
+  std::getline(in, l);
+  EXPECT_NE(l.find("Properties=species:S:1:pos:R:3:charge:R:1:zone:S:1:distance:R:1"), std::string::npos);
+  double q = 0, dx = 0, dy = 0, dz = 0;
+  long qm = 0, fitted = 0, rows = 0;
+  while (std::getline(in, l)) {
+    const auto w = words(l);
+    ASSERT_EQ(w.size(), 7u) << l;
+    const double c = std::stod(w[4]);
+    q += c;
+    dx += c * std::stod(w[1]);
+    dy += c * std::stod(w[2]);
+    dz += c * std::stod(w[3]);
+    qm += w[5] == "qm";
+    fitted += w[5] == "fitted";
+    ++rows;
+  }
+  EXPECT_EQ(rows, n);
+  EXPECT_EQ(figure(report, "centres in all"), static_cast<double>(n));
+  EXPECT_EQ(figure(report, "quantum ions"), static_cast<double>(qm));
+  EXPECT_EQ(figure(report, "fitted ions"), static_cast<double>(fitted));
+  // Ten decimals of position and charges in full: the file's own bound.
+  EXPECT_NEAR(q, 0.0, 1e-10);
+  EXPECT_NEAR(figure(report, "total charge"), q, 1e-10);
+  EXPECT_NEAR(figure(report, "dipole"), std::hypot(dx, dy, dz), 1e-8);
+  EXPECT_LT(std::hypot(dx, dy, dz), 1e-8);
+  EXPECT_LE(figure(report, "rms deviation at check points"), 1.0);
+  EXPECT_LE(figure(report, "largest deviation at check points"), 10.0);
+  EXPECT_NEAR(figure(report, "Madelung potential at the centre"), -1.747565 * 2 * 14.3996454784 / 2.106, 1e-4);
+  const std::string qmxyz = slurp(d.path() / "out/qm.xyz");
+  EXPECT_EQ(qmxyz.substr(0, qmxyz.find('\n')), "7");
+  EXPECT_NE(qmxyz.find("total charge -10 e"), std::string::npos) << qmxyz;
+}
+
+// The example CIF in one command: the ORCA input's quantum region (Al and
+// its six O: 3 - 12 = -9, 13 + 48 + 9 = 70 electrons, a singlet) and its
+// 13 capped Al within 3.5 Angstrom, every one in the form
+// `Al> 3 x y z NewECP "SDD" end`; the check within a microvolt.
+TEST(EmbedRun, CorundumCifForOrca) {
+  TempDir d;
+  const Result r = embed(d.path(), {example("corundum_al2o3.cif"), "--charges=guess", "--qm=2.0", "--boundary=1.5",
+                                    "--ecp", "Al=SDD", "--radius=16", "--zone2=8", "-o", "out"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string inp = slurp(d.path() / "out/orca.inp");
+  EXPECT_EQ(inp.substr(0, inp.find("* xyz")), "! PBE0 def2-SVP\n%pointcharges \"orca.pc\"\n");
+  EXPECT_NE(inp.find("\n* xyz -9 1\nAl        0.0000000000        0.0000000000        0.0000000000\n"),
+            std::string::npos);
+  int capped = 0;
+  std::istringstream in(inp);
+  for (std::string l; std::getline(in, l);) {
+    const auto w = words(l);
+    if (w.empty() || w[0] != "Al>") continue;
+    ++capped;
+    ASSERT_EQ(w.size(), 8u) << l;
+    EXPECT_EQ(w[1], "3");
+    EXPECT_LE(std::hypot(std::stod(w[2]), std::stod(w[3]), std::stod(w[4])), 3.5);
+    EXPECT_EQ(w[5] + " " + w[6] + " " + w[7], "NewECP \"SDD\" end");
+  }
+  EXPECT_EQ(capped, 13);
+  EXPECT_EQ(inp.substr(inp.size() - 2), "*\n");
+  const std::string report = slurp(d.path() / "out/report.txt");
+  EXPECT_LE(figure(report, "rms deviation at check points"), 1.0);
+  EXPECT_EQ(r.err.find("warning:"), std::string::npos) << r.err;
+}
+
+// A charged cell with --neutralise: the excess spread evenly over the cell's
+// ions (Mg 2 - 2/8, O -1.5 - 2/8) and reported; the quantum region's
+// 1.75 - 6 x 1.75 = -8.75 e is not whole: its input takes -9, with a warning.
+TEST(EmbedRun, NeutraliseSpreadsTheExcess) {
+  TempDir d;
+  const Result r = embed(d.path(), {example("rocksalt_mgo.coord"), "--qm=2.2", "--radius=12", "--zone2=6", "--charge",
+                                    "Mg=2", "--charge", "O=-1.5", "--neutralise", "-o", "out"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string report = slurp(d.path() / "out/report.txt");
+  EXPECT_EQ(figure(report, "cell charge spread over its ions"), 2.0);
+  EXPECT_NE(report.find("\nnote: the cell's charge was spread evenly over its ions\n"), std::string::npos);
+  const std::string xyz = slurp(d.path() / "out/embedding.xyz");
+  const std::size_t centre = xyz.find("\nMg ");
+  ASSERT_NE(centre, std::string::npos);
+  EXPECT_EQ(words(xyz.substr(centre + 1, xyz.find('\n', centre + 1) - centre - 1))[4], "1.75");
+  EXPECT_NE(slurp(d.path() / "out/qm.xyz").find("total charge -8.75 e"), std::string::npos);
+  EXPECT_NE(slurp(d.path() / "out/orca.inp").find("* xyz -9 "), std::string::npos);
+  EXPECT_NE(r.err.find("warning: the quantum region's charge"), std::string::npos) << r.err;
+}
+
+// Each code's files, with the line that keeps the charges where they were put.
+TEST(EmbedRun, OtherCodes) {
+  struct Case {
+    const char* code;
+    const char* file;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"gaussian", "gaussian.gjf", "#P PBE1PBE/Def2SVP Charge NoSymm"},
+      {"nwchem", "nwchem.nw", "geometry units angstrom noautoz nocenter noautosym"},
+      {"turbomole", "control.add", "$point_charges file=point_charges"},
+      {"xtb", "xcontrol", "$chrg -10"},
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    const Result r = embed(d.path(), {example("rocksalt_mgo.coord"), "--qm=2.2", "--radius=12", "--zone2=6",
+                                      std::string("--to=") + c.code, "-o", "out"});
+    ASSERT_EQ(r.status, 0) << c.code << ": " << r.err;
+    EXPECT_NE(slurp(d.path() / "out" / c.file).find(c.line), std::string::npos) << c.code;
+  }
+}
+
+// Refusals: one line naming the file or the option, the status, and no file
+// written.
+TEST(EmbedRun, Refusals) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  };
+  const std::string mgo = example("rocksalt_mgo.coord");
+  const Case cases[] = {
+      {{example("cluster_ce_caf2.coord"), "--qm=2"}, 1, "a cluster file (no lattice, no Madelung potential)"},
+      {{mgo}, 2, "no quantum region (--qm R)"},
+      {{mgo, "--qm=2.2", "--zone2=1"}, 2, "zone radii out of order"},
+      {{mgo, "--qm=2.2", "--boundary=1", "--radius=12"}, 2, "give --ecp EL=NAME for Mg"},
+      {{mgo, "--qm=2.2", "--mult=2", "--radius=12"}, 2, "does not suit 70 electrons"},
+      {{mgo, "--qm=2.2", "--charge", "Mg=2", "--charge", "O=-1.5"}, 1, "the cell's charges add up to 2 e, not 0"},
+      {{mgo, "--qm=2.2", "--radius=6", "--zone2=5.5"}, 1, "the fit has"},
+      // The outermost shell within 12.5 lies at 2.106 sqrt 35 = 12.459.
+      {{mgo, "--qm=12.47", "--radius=12.5"}, 1, "the quantum region is larger than the array"},
+      // Some 56,000 images within 50 Angstrom: more than kestrin's 50,000.
+      {{mgo, "--qm=2.2", "--radius=50"}, 1, "beyond kestrin's limits"},
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    std::vector<std::string> args = c.args;
+    args.push_back("-o");
+    args.push_back("out");
+    const Result r = embed(d.path(), args);
+    EXPECT_EQ(r.status, c.status) << c.says << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_TRUE(!fs::exists(d.path() / "out") || fs::is_empty(d.path() / "out")) << c.says;
+  }
+}
+
+}  // namespace
+}  // namespace kestrin::proc
