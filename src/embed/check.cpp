@@ -7,7 +7,7 @@
 #include "cli/error.h"
 #include "embed/fit.h"
 #include "ewald/ewald_points.h"
-#include "structure/coulomb.h"
+#include "structure/units.h"
 
 namespace kestrin::embed {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "structure/coulomb.h"
+#include "structure/units.h"
 
 namespace kestrin::embed {
 

@@ -1,41 +1,24 @@
 #include "embed/load.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/error.h"
 #include "cli/options.h"
-#include "export/file_io.h"
+#include "fileio/whole_file.h"
 #include "import/assign.h"
-#include "import/cif.h"
-#include "import/detect.h"
-#include "import/kestrin_file.h"
 #include "import/options.h"
-#include "import/poscar.h"
-#include "import/xyz.h"
+#include "import/program.h"
 
 namespace kestrin::embed {
 
 namespace {
 
-import::Crystal read(const import::Options& o, const std::string& text, import::Format f) {
-  switch (f) {
-    case import::Format::cif:
-      return import::read_cif(text, import::CifOptions{o.block, o.occupancy, o.merge_tol});
-    case import::Format::poscar:
-      return import::read_poscar(text, o.species);
-    case import::Format::xyz:
-      return import::read_xyz(text, o.frame);
-    case import::Format::kestrin:
-      return import::read_kestrin_file(o.input, text);
-    default:
-      throw import::InputError("cannot tell the format (CIF, POSCAR, XYZ or kestrin); give it with --format");
-  }
-}
 
 Loaded load(const import::Options& o, const std::string& text, bool neutralise) {
-  const import::Format f = o.format != import::Format::detect ? o.format : import::detect_format(text, o.input);
-  import::Crystal c = read(o, text, f);
+  import::Crystal c = import::read_crystal(o, text);
   if (c.ions.empty()) throw import::InputError("no ions");
   import::check_finite(c);
   if (c.ions.size() > static_cast<std::size_t>(max_ions)) throw import::too_many_ions(static_cast<long>(c.ions.size()));
@@ -52,7 +35,7 @@ Loaded load(const import::Options& o, const std::string& text, bool neutralise) 
   l.cell.q = import::kestrin_charges(c, ch);
   for (int i = 0; i < 3; ++i)
     for (int k = 0; k < 3; ++k) l.cell.lattice[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = c.cell[i][k];
-  for (const import::Ion& ion : c.ions) {
+  for (const Ion& ion : c.ions) {
     l.cell.bohr.push_back({ion.xyz[0], ion.xyz[1], ion.xyz[2]});
     l.cell.el.push_back(ion.el);
   }
@@ -78,15 +61,10 @@ Loaded load_crystal(const std::string& input, const std::vector<std::string>& im
   std::vector<std::string> args = import_args;
   args.push_back("--");
   args.push_back(input);
-  import::Options o;
-  try {
-    o = import::parse_options(args);
-  } catch (const import::UsageError& e) {
-    throw cli::usage_error(e.what());
-  }
-  InputText in;
-  if (std::string e = in.open(input); !e.empty()) throw cli::Error(name, e);
-  const std::string text(in.text());
+  const import::Options o = import::parse_options(args);
+  WholeFile in;
+  if (const int e = in.open_argument(input)) throw cli::Error(name, e == EISDIR ? "is a directory" : std::strerror(e));
+  const std::string text(in.bytes());
   if (text.find_first_not_of(" \t\r\n") == std::string::npos) throw cli::Error(name, "empty file");
   try {
     return load(o, text, neutralise);

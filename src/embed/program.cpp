@@ -18,7 +18,7 @@
 #include "embed/load.h"
 #include "embed/options.h"
 #include "embed/report.h"
-#include "export/file_io.h"
+#include "fileio/whole_file.h"
 
 #ifndef KESTRIN_VERSION
 #define KESTRIN_VERSION "unknown"
@@ -43,12 +43,12 @@ void write_all_files(const std::string& dir, const std::vector<OutFile>& files) 
   for (const OutFile& f : files) {
     const std::string path = dir + "/" + f.name;
     auto p = std::make_unique<PendingFile>();
-    if (std::string e = p->create(path); !e.empty()) throw cli::Error(path, e);
+    if (const int e = p->create(path)) throw cli::Error(path, std::strerror(e));
     p->write(f.text);
     pending.push_back(std::move(p));
   }
   for (std::size_t i = 0; i < pending.size(); ++i)
-    if (std::string e = pending[i]->commit(); !e.empty()) throw cli::Error(dir + "/" + files[i].name, e);
+    if (const int e = pending[i]->commit()) throw cli::Error(dir + "/" + files[i].name, std::strerror(e));
 }
 
 FitProblem problem_of(const Array& a, const Zones& z, const CrystalPotential& crystal) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ewald/tails.h"
 #include "lattice/images.h"
 
 namespace kestrin {
@@ -17,23 +18,7 @@ constexpr double tail_share = 1e-12;
 // Ions nearer than this are one site written twice: no crystal has them, and
 // the potential between them would swamp every other figure.
 constexpr double coincide_bohr = 1e-6;
-// A cell whose volume is below this share of |a| |b| |c| has (numerically)
-// coplanar vectors.
-constexpr double flat_share = 1e-12;
-// The cut-off radii grow by this share of the Gaussian's length per trial;
-// the bound falls by a factor of e every few steps, so few are needed.
-constexpr double radius_step = 0.05;
-
-constexpr double pi = std::numbers::pi;
-
-// Every point of space lies within this distance of some lattice point (the
-// farthest corner of the cell centred on a lattice point).
-double covering_radius(const Cell& v) {
-  double d = 0.0;
-  for (double s1 : {-1.0, 1.0})
-    for (double s2 : {-1.0, 1.0}) d = std::max(d, norm(combo(v, 1.0, s1, s2)));
-  return d / 2;
-}
+using namespace ewald;
 
 // The shortest distance between any two ions, or between an ion and its own
 // image; returns the first such pair (i <= j) when two ions coincide.
@@ -54,29 +39,7 @@ Nearest nearest_pair(const Images& images, std::span<const Vec3> pos) {
   return best;
 }
 
-// Least r0 with bound(r0) <= target, stepping from one Gaussian length.
-template <class F>
-double radius_for(F bound, double unit, double target) {
-  double r = unit;
-  while (bound(r) > target) r += radius_step * unit;
-  return r;
-}
-
-// Index ranges [lo, hi] along one reciprocal direction for a sphere of radius
-// rc about -shift: the translations n with |shift + n a| <= rc.
-struct Range {
-  double lo, hi;
-};
-Range span_of(double f, double rc, double blen) { return {std::ceil(-f - rc * blen), std::floor(-f + rc * blen)}; }
 double count(const Range& r) { return std::max(0.0, r.hi - r.lo + 1); }
-
-// Every vector of c times f, component by component.
-Cell scaled(const Cell& c, double f) {
-  Cell out;
-  for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k) out[i][k] = f * c[i][k];
-  return out;
-}
 
 // The splitting of the sum: the Gaussian's width and the real-space and
 // reciprocal-space cutoffs that keep each tail below its share of the target.
@@ -90,31 +53,11 @@ Cutoffs choose_cutoffs(const Cell& a, const Cell& b, double vol, double qabs, do
   const double alpha = c.alpha;
   const double target = 0.5 * tail_share * qabs / nearest;
 
-  // Real space: a lattice sum of the decreasing erfc(alpha r)/r beyond rc is
-  // below the integral over |x| > rc - 2D of the same function at |x| - D
-  // per cell volume (D the covering radius), which
-  // erfc(x) <= exp(-x^2) bounds in closed form.
   const double cover = covering_radius(a);
-  const double r0 = radius_for(
-      [&](double r) {
-        const double g = 1.0 + cover / r;
-        return qabs * 4 * pi / vol * g * g * std::exp(-alpha * alpha * r * r) / (2 * alpha * alpha);
-      },
-      1.0 / alpha, target);
-  c.rc = r0 + 2 * cover;
-
-  // Reciprocal space: the same argument on the lattice of G = 2 pi b, of cell
-  // volume (2 pi)^3 / V, for exp(-G^2 / 4 alpha^2) / G^2.
-  const Cell gb = scaled(b, 2 * pi);
-  const double gcover = covering_radius(gb);
-  const double gvol = 8 * pi * pi * pi / vol;
-  const double g0 = radius_for(
-      [&](double g) {
-        const double f = 1.0 + gcover / g;
-        return qabs * 4 * pi / vol * 4 * pi / gvol * f * f * 2 * alpha * alpha *
-               std::exp(-g * g / (4 * alpha * alpha)) / g;
-      },
-      2.0 * alpha, target);
+  c.rc = radius_for([&](double r) { return real_tail(qabs, vol, alpha, cover, r); }, 1.0 / alpha, target) + 2 * cover;
+  const double gcover = covering_radius(scaled(b, 2 * pi));
+  const double g0 =
+      radius_for([&](double g) { return reciprocal_tail(qabs, vol, alpha, gcover, g); }, 2.0 * alpha, target);
   c.gc = g0 + 2 * gcover;
   return c;
 }

@@ -4,73 +4,20 @@
 #include <cmath>
 #include <numbers>
 
+#include "ewald/tails.h"
+#include "lattice/images.h"
+
 namespace kestrin {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
 // A point nearer than this share of the cell's edge to an ion's image sits
 // on it: it is that ion's own site, or a point the sum cannot take.
 constexpr double on_site_share = 1e-9;
-// As in ewald.cpp: a flat cell, the basis reduction's cap, the radius step.
-constexpr double flat_share = 1e-12;
-constexpr int max_reduce_rounds = 1000;
-constexpr double radius_step = 0.05;
 // The Gaussian's width over the balance of n^(1/6) alone (see below).
 constexpr double balance = 1.6;
 
-using Basis = std::array<Vec3, 3>;
-
-double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-double norm(const Vec3& a) { return std::sqrt(dot(a, a)); }
-Vec3 cross(const Vec3& a, const Vec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-Vec3 combo(const Basis& v, double n0, double n1, double n2) {
-  Vec3 r;
-  for (int i = 0; i < 3; ++i) r[i] = n0 * v[0][i] + n1 * v[1][i] + n2 * v[2][i];
-  return r;
-}
-
-// Pairwise size reduction: the same lattice, the sums' boxes as small as the
-// crystal allows whatever basis the file used.
-Basis reduce(Basis v) {
-  for (int round = 0; round < max_reduce_rounds; ++round) {
-    bool changed = false;
-    for (int i = 0; i < 3; ++i)
-      for (int k = 0; k < 3; ++k) {
-        if (i == k) continue;
-        const double m = std::nearbyint(dot(v[i], v[k]) / dot(v[k], v[k]));
-        if (m == 0.0) continue;
-        const Vec3 t = {v[i][0] - m * v[k][0], v[i][1] - m * v[k][1], v[i][2] - m * v[k][2]};
-        if (dot(t, t) >= dot(v[i], v[i])) continue;
-        v[i] = t;
-        changed = true;
-      }
-    if (!changed) break;
-  }
-  return v;
-}
-
-// Every point lies within this distance of a lattice point.
-double covering_radius(const Basis& v) {
-  double d = 0.0;
-  for (double s1 : {-1.0, 1.0})
-    for (double s2 : {-1.0, 1.0}) d = std::max(d, norm(combo(v, 1.0, s1, s2)));
-  return d / 2;
-}
-
-template <class F>
-double radius_for(F bound, double unit, double target) {
-  double r = unit;
-  while (bound(r) > target) r += radius_step * unit;
-  return r;
-}
-
-struct Range {
-  double lo, hi;
-};
-Range span_of(double f, double rc, double blen) { return {std::ceil(-f - rc * blen), std::floor(-f + rc * blen)}; }
+using namespace ewald;
 
 // One reciprocal vector with its weight and the cell's structure factor.
 struct Wave {
@@ -84,16 +31,15 @@ PointPotentials ewald_at_points(const std::array<Vec3, 3>& lattice, std::span<co
                                 std::span<const double> q, std::span<const EwaldPoint> points, double tolerance) {
   PointPotentials res;
   const std::size_t n = pos.size();
-  const Basis a = reduce(lattice);
+  // The reduced basis: the sums' boxes as small as the crystal allows,
+  // whatever basis the file used.
+  const Cell a = reduce_basis(lattice);
   const double vol = std::fabs(dot(a[0], cross(a[1], a[2])));
   if (!(vol > flat_share * norm(a[0]) * norm(a[1]) * norm(a[2]))) {
     res.error = "the cell has no volume (its lattice vectors are coplanar)";
     return res;
   }
-  Basis b = {cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1])};
-  const double sv = dot(a[0], b[0]);
-  for (auto& v : b)
-    for (double& x : v) x /= sv;
+  const Cell b = reciprocal(a);
 
   double qabs = 0.0, qtot = 0.0;
   for (double x : q) {
@@ -112,28 +58,17 @@ PointPotentials ewald_at_points(const std::array<Vec3, 3>& lattice, std::span<co
   res.alpha = alpha;
   const double target = 0.5 * tolerance;
 
-  // The tails' bounds of ewald.cpp: erfc(x) <= exp(-x^2) integrated beyond
-  // the radius less twice the covering radius, per cell volume.
+  // The tails' bounds of the one-point sum (tails.h).
   const double cover = covering_radius(a);
-  auto real_tail = [&](double r) {
-    const double g = 1.0 + cover / r;
-    return qabs * 4 * pi / vol * g * g * std::exp(-alpha * alpha * r * r) / (2 * alpha * alpha);
-  };
-  const double r0 = radius_for(real_tail, 1.0 / alpha, target);
+  auto real = [&](double r) { return real_tail(qabs, vol, alpha, cover, r); };
+  const double r0 = radius_for(real, 1.0 / alpha, target);
   const double rc = r0 + 2 * cover;
-
-  Basis gb;
-  for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k) gb[i][k] = 2 * pi * b[i][k];
+  const Cell gb = scaled(b, 2 * pi);
   const double gcover = covering_radius(gb);
-  const double gvol = 8 * pi * pi * pi / vol;
-  auto recip_tail = [&](double g) {
-    const double f = 1.0 + gcover / g;
-    return qabs * 4 * pi / vol * 4 * pi / gvol * f * f * 2 * alpha * alpha * std::exp(-g * g / (4 * alpha * alpha)) / g;
-  };
-  const double g0 = radius_for(recip_tail, 2.0 * alpha, target);
+  auto recip = [&](double g) { return reciprocal_tail(qabs, vol, alpha, gcover, g); };
+  const double g0 = radius_for(recip, 2.0 * alpha, target);
   const double gc = g0 + 2 * gcover;
-  res.bound = real_tail(r0) + recip_tail(g0);
+  res.bound = real(r0) + recip(g0);
 
   double blen[3], gbox[3];
   for (int i = 0; i < 3; ++i) {

@@ -42,20 +42,6 @@ std::string read_input(const std::string& input) {
   return text;
 }
 
-Crystal read_crystal(const Options& o, const std::string& text, Format f) {
-  switch (f) {
-    case Format::cif:
-      return read_cif(text, CifOptions{o.block, o.occupancy, o.merge_tol});
-    case Format::poscar:
-      return read_poscar(text, o.species);
-    case Format::xyz:
-      return read_xyz(text, o.frame);
-    case Format::kestrin:
-      return read_kestrin_file(text);
-    default:
-      throw InputError("cannot tell the format (CIF, POSCAR, XYZ or kestrin); give it with --format");
-  }
-}
 
 // No half-written file is ever seen under the target's name.
 void write_output(const std::string& path, const std::string& text) {
@@ -77,8 +63,7 @@ void warn(const std::string& name, const std::string& text) {
 
 std::string convert(const Options& o, const std::string& name) {
   const std::string text = read_input(o.input);
-  const Format f = o.format != Format::detect ? o.format : detect_format(text, o.input);
-  Crystal c = read_crystal(o, text, f);
+  Crystal c = read_crystal(o, text);
   if (c.ions.empty()) throw InputError("no ions");
   check_finite(c);
   if (c.ions.size() > static_cast<std::size_t>(max_ions)) throw too_many_ions(static_cast<long>(c.ions.size()));
@@ -119,6 +104,21 @@ std::string convert(const Options& o, const std::string& name) {
 }
 
 }  // namespace
+
+Crystal read_crystal(const Options& o, const std::string& text) {
+  switch (o.format != Format::detect ? o.format : detect_format(text, o.input)) {
+    case Format::cif:
+      return read_cif(text, CifOptions{o.block, o.occupancy, o.merge_tol});
+    case Format::poscar:
+      return read_poscar(text, o.species);
+    case Format::xyz:
+      return read_xyz(text, o.frame);
+    case Format::kestrin:
+      return read_kestrin_file(text);
+    default:
+      throw InputError("cannot tell the format (CIF, POSCAR, XYZ or kestrin); give it with --format");
+  }
+}
 
 int import_main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);

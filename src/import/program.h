@@ -1,7 +1,16 @@
 // kestrin-import as a whole: command line, reading, choices, writing.
 #pragma once
 
+#include <string>
+
+#include "import/crystal.h"
+#include "import/options.h"
+
 namespace kestrin::import {
+
+// The input's text through the reader its format (given, or detected from
+// the text and the name) calls for. Throws InputError, or gemmi's errors.
+Crystal read_crystal(const Options& o, const std::string& text);
 
 // Returns the exit status: 0 written, 1 bad input, 2 bad usage.
 int import_main(int argc, char** argv);

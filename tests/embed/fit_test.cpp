@@ -9,7 +9,7 @@
 #include "embed/array.h"
 #include "embed/check.h"
 #include "ewald/ewald.h"
-#include "structure/coulomb.h"
+#include "structure/units.h"
 
 namespace kestrin::embed {
 namespace {
