@@ -106,8 +106,8 @@ std::string check_report(const CheckInput& in) {
   }
   if ((charged || large || polar) && !swallowed && in.madelung_source != MadelungSource::cluster)
     out += "advice: a larger cutoff is not the remedy, since spherical sums of an ionic crystal do not converge "
-           "as the radius grows; use a neutral, dipole-free array instead (whole neutral cells or shells, or "
-           "charges fitted to the Ewald potential)\n";
+           "as the radius grows; kestrin-embed builds a neutral, dipole-free array whose charges are fitted to the "
+           "Ewald potential (kestrin-embed --qm RADIUS STRUCTURE -o DIR)\n";
   return out;
 }
 

@@ -48,8 +48,8 @@ TEST(Check, FiguresAgainstTheMadelungPotential) {
             "array's radius, 2.116708 Angstrom (above 0.01 V/Angstrom)\n"
             "warning: the point charges' potential differs from the Madelung potential by more than 5 %\n"
             "advice: a larger cutoff is not the remedy, since spherical sums of an ionic crystal do not converge "
-            "as the radius grows; use a neutral, dipole-free array instead (whole neutral cells or shells, or "
-            "charges fitted to the Ewald potential)\n");
+            "as the radius grows; kestrin-embed builds a neutral, dipole-free array whose charges are fitted to the "
+            "Ewald potential (kestrin-embed --qm RADIUS STRUCTURE -o DIR)\n");
 
   // The +1 ligand in the quantum region: the point charge -1 alone gives
   // -6.802849 V against 8.163419 - 13.605699 = -5.442279 V; its dipole
@@ -75,8 +75,8 @@ TEST(Check, FiguresAgainstTheMadelungPotential) {
             "array's radius, 2.116708 Angstrom (above 0.01 V/Angstrom)\n"
             "warning: the point charges' potential differs from the Madelung potential by more than 5 %\n"
             "advice: a larger cutoff is not the remedy, since spherical sums of an ionic crystal do not converge "
-            "as the radius grows; use a neutral, dipole-free array instead (whole neutral cells or shells, or "
-            "charges fitted to the Ewald potential)\n");
+            "as the radius grows; kestrin-embed builds a neutral, dipole-free array whose charges are fitted to the "
+            "Ewald potential (kestrin-embed --qm RADIUS STRUCTURE -o DIR)\n");
 
   // A Madelung potential of zero has no relative difference; a cluster no sum.
   in.madelung = 0.0;
