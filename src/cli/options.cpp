@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <iostream>
 #include <optional>
 
 #include "cli/error.h"
@@ -84,6 +85,16 @@ Parsed parse(const std::vector<std::string>& args, std::span<const OptionSpec> s
   }
   if (fault && !p.help && !p.version) throw usage_error(*fault);
   return p;
+}
+
+bool answered(bool help, bool version, std::string_view program, std::string_view usage,
+              std::string_view version_number) {
+  if (help) {
+    std::cout << usage << std::flush;
+  } else if (version) {
+    std::cout << program << ' ' << version_number << '\n' << std::flush;
+  }
+  return help || version;
 }
 
 std::string shown_input(const std::string& path) { return path == "-" ? "standard input" : path; }

@@ -35,6 +35,11 @@ struct Parsed {
 // asked for.
 Parsed parse(const std::vector<std::string>& args, std::span<const OptionSpec> specs);
 
+// Writes the help (first) or "program version" to standard output when the
+// command line asked for either; true when it did and the program is done.
+bool answered(bool help, bool version, std::string_view program, std::string_view usage,
+              std::string_view version_number);
+
 // An input's or output's name in messages: "standard input" for "-".
 std::string shown_input(const std::string& path);
 

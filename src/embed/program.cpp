@@ -145,14 +145,7 @@ int embed_main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   return cli::run(program, [&] {
     const Options o = parse_options(args);
-    if (o.help) {
-      std::cout << usage_text;
-      return cli::status_ok;
-    }
-    if (o.version) {
-      std::cout << program << " " << KESTRIN_VERSION << '\n';
-      return cli::status_ok;
-    }
+    if (cli::answered(o.help, o.version, program, usage_text, KESTRIN_VERSION)) return cli::status_ok;
     return run(o);
   });
 }

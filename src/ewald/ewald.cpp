@@ -94,18 +94,12 @@ double reciprocal_sum(const Cell& gb, const double gbox[3], std::span<const Vec3
   const double alpha = cut.alpha;
   // G and -G give the same cosine: half the box, counted twice.
   double recip = 0.0;
-  const double gc2 = cut.gc * cut.gc;
-  for (double m0 = 0; m0 <= gbox[0]; ++m0)
-    for (double m1 = (m0 == 0 ? 0 : -gbox[1]); m1 <= gbox[1]; ++m1)
-      for (double m2 = (m0 == 0 && m1 == 0 ? 1 : -gbox[2]); m2 <= gbox[2]; ++m2) {
-        const Vec3 g = combo(gb, m0, m1, m2);
-        const double g2 = dot(g, g);
-        if (g2 > gc2) continue;
-        double s = 0.0;
-        for (std::size_t j = 0; j < d.size(); ++j) s += q[j] * std::cos(dot(g, d[j]));
-        recip += 2 * std::exp(-g2 / (4 * alpha * alpha)) / g2 * s;
-        terms += static_cast<int64_t>(d.size());
-      }
+  half_box(gb, gbox, cut.gc, [&](const Vec3& g, double g2) {
+    double s = 0.0;
+    for (std::size_t j = 0; j < d.size(); ++j) s += q[j] * std::cos(dot(g, d[j]));
+    recip += 2 * std::exp(-g2 / (4 * alpha * alpha)) / g2 * s;
+    terms += static_cast<int64_t>(d.size());
+  });
   return recip;
 }
 

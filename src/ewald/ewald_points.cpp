@@ -86,21 +86,15 @@ PointPotentials ewald_at_points(const std::array<Vec3, 3>& lattice, std::span<co
 
   // G and -G give the same cosine: half the box, each weight doubled.
   std::vector<Wave> wv;
-  const double gc2 = gc * gc;
-  for (double m0 = 0; m0 <= gbox[0]; ++m0)
-    for (double m1 = (m0 == 0 ? 0 : -gbox[1]); m1 <= gbox[1]; ++m1)
-      for (double m2 = (m0 == 0 && m1 == 0 ? 1 : -gbox[2]); m2 <= gbox[2]; ++m2) {
-        const Vec3 g = combo(gb, m0, m1, m2);
-        const double g2 = dot(g, g);
-        if (g2 > gc2) continue;
-        Wave x{g, 4 * pi / vol * 2 * std::exp(-g2 / (4 * alpha * alpha)) / g2, 0.0, 0.0};
-        for (std::size_t j = 0; j < n; ++j) {
-          const double t = dot(g, pos[j]);
-          x.c += q[j] * std::cos(t);
-          x.s += q[j] * std::sin(t);
-        }
-        wv.push_back(x);
-      }
+  half_box(gb, gbox, gc, [&](const Vec3& g, double g2) {
+    Wave x{g, 4 * pi / vol * 2 * std::exp(-g2 / (4 * alpha * alpha)) / g2, 0.0, 0.0};
+    for (std::size_t j = 0; j < n; ++j) {
+      const double t = dot(g, pos[j]);
+      x.c += q[j] * std::cos(t);
+      x.s += q[j] * std::sin(t);
+    }
+    wv.push_back(x);
+  });
 
   const double on_site = on_site_share * std::min({norm(a[0]), norm(a[1]), norm(a[2])});
   const double rc2 = rc * rc;

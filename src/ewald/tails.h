@@ -61,6 +61,22 @@ inline Cell scaled(const Cell& c, double f) {
   return out;
 }
 
+// Calls visit(G, G^2) for the reciprocal vectors G = m0 g0 + m1 g1 + m2 g2
+// of the box |m_i| <= gbox[i] within gc, one of each pair G and -G (they
+// give the same cosine), in a fixed order.
+template <class Visit>
+void half_box(const Cell& gb, const double gbox[3], double gc, Visit&& visit) {
+  const double gc2 = gc * gc;
+  for (double m0 = 0; m0 <= gbox[0]; ++m0)
+    for (double m1 = (m0 == 0 ? 0 : -gbox[1]); m1 <= gbox[1]; ++m1)
+      for (double m2 = (m0 == 0 && m1 == 0 ? 1 : -gbox[2]); m2 <= gbox[2]; ++m2) {
+        const Vec3 g = combo(gb, m0, m1, m2);
+        const double g2 = dot(g, g);
+        if (g2 > gc2) continue;
+        visit(g, g2);
+      }
+}
+
 // Index ranges [lo, hi] along one reciprocal direction for a sphere of radius
 // rc about -shift: the translations n with |shift + n a| <= rc.
 struct Range {

@@ -158,14 +158,7 @@ std::string split_summary(const ExportSet& set, const QmSplit& split, double qm_
 
 int run(const std::vector<std::string>& args) {
   const ExportOptions o = parse_options(args);
-  if (o.help) {
-    say(1, usage_text());
-    return 0;
-  }
-  if (o.version) {
-    say(1, "kestrin-export " KESTRIN_VERSION "\n");
-    return 0;
-  }
+  if (cli::answered(o.help, o.version, "kestrin-export", usage_text(), KESTRIN_VERSION)) return cli::status_ok;
 
   const std::string name = cli::shown_input(o.input);
   LigandsFile file;
