@@ -21,7 +21,7 @@ struct OptionSpec {
 
 struct Parsed {
   struct Given {
-    std::string name;  // the spec's name, whichever spelling was used
+    std::string name;  // the option's own name, whichever spelling was used
     std::string value;
   };
   std::vector<Given> options;         // in command-line order
