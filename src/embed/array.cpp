@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "cli/error.h"
+#include "structure/units.h"
 #include "export/qm_split.h"
 
 namespace kestrin::embed {
@@ -28,29 +29,22 @@ Decimal kept(double ang) {
   return {static_cast<uint64_t>(std::fabs(t)), t < 0, kept_decimals};
 }
 
-double volume(const Cell& c) {
-  const Point& a = c.lattice[0];
-  const Point& b = c.lattice[1];
-  const Point& d = c.lattice[2];
-  return std::fabs(a[0] * (b[1] * d[2] - b[2] * d[1]) - a[1] * (b[0] * d[2] - b[2] * d[0]) +
-                   a[2] * (b[0] * d[1] - b[1] * d[0]));
-}
-
-LigandsFile ligands_of(const Cell& cell, const std::vector<Image>& im) {
+LigandsFile ligands_of(const Crystal& c, const std::vector<Image>& im) {
   LigandsFile f;
-  f.centre = cell.el[0];
+  f.centre = c.ions[0].el;
   f.ligs.reserve(im.size());
-  const double apb = angstrom_per_bohr();
+  constexpr double apb = bohr_to_angstrom;
   for (const Image& m : im) {
+    const Ion& ion = c.ions[static_cast<std::size_t>(m.ion)];
     LigandEntry e;
-    e.el = cell.el[static_cast<std::size_t>(m.ion)];
+    e.el = ion.el;
     for (int c = 0; c < 3; ++c) {
       e.bohr[c] = m.bohr[static_cast<std::size_t>(c)];
       e.printed[c] = kept(e.bohr[c] * apb);
       e.in_bohr[c] = false;
       e.half[c] = 0.5 / kept_scale / apb;
     }
-    e.q = cell.q[static_cast<std::size_t>(m.ion)];
+    e.q = ion.q;
     e.dist = geometric_distance(e);
     e.dist_printed = kept(e.dist);
     e.ion = static_cast<int>(m.ion) + 1;
@@ -86,19 +80,20 @@ std::vector<std::size_t> within(const Array& a, double r) {
 
 }  // namespace
 
-Array build_array(const Cell& cell, double radius) {
-  const double apb = angstrom_per_bohr();
+Array build_array(const Crystal& crystal, double radius) {
+  constexpr double apb = bohr_to_angstrom;
   std::vector<Image> im;
   double r3 = radius;
   if (radius > 0) {
-    im = search_images(cell, (radius + search_margin_ang) / apb);
+    im = search_images(crystal, (radius + search_margin_ang) / apb);
   } else {
     // Ions per cubic Angstrom, and the radius that holds the default's count.
-    const double density = static_cast<double>(cell.bohr.size()) / (volume(cell) * apb * apb * apb);
+    const double density =
+        static_cast<double>(crystal.ions.size()) / (std::fabs(determinant(crystal.cell)) * apb * apb * apb);
     double rs = std::cbrt(3 * first_share * default_array_size / (4 * std::numbers::pi * density));
     for (;;) {
-      im = search_images(cell, (rs + search_margin_ang) / apb);
-      const std::vector<Shell> sh = shells_of(ligands_of(cell, im));
+      im = search_images(crystal, (rs + search_margin_ang) / apb);
+      const std::vector<Shell> sh = shells_of(ligands_of(crystal, im));
       // Only the shells wholly inside the search count; the centre is one more.
       long best = -1;
       for (const Shell& s : sh) {
@@ -115,7 +110,7 @@ Array build_array(const Cell& cell, double radius) {
     }
   }
   Array a;
-  a.ligands = ligands_of(cell, im);
+  a.ligands = ligands_of(crystal, im);
   // Keep the whole shells within r3, in kestrin's order.
   const QmSplit keep = split_qm(a.ligands, r3);
   LigandsFile f;
@@ -123,7 +118,7 @@ Array build_array(const Cell& cell, double radius) {
   for (std::size_t k : keep.qm) f.ligs.push_back(a.ligands.ligs[k]);
   a.ligands = std::move(f);
   a.pos.push_back({0, 0, 0});
-  a.q.push_back(cell.q[0]);
+  a.q.push_back(crystal.ions[0].q);
   a.ion.push_back(0);
   a.dist.push_back(0.0);
   for (const LigandEntry& e : a.ligands.ligs) {

@@ -32,7 +32,7 @@ struct Array {
 // The array of whole shells within `radius` Angstrom, or with radius 0 the
 // largest whole-shell sphere of at most default_array_size centres. Throws
 // cli::Error when the search cannot be made.
-Array build_array(const Cell& cell, double radius);
+Array build_array(const Crystal& crystal, double radius);
 
 struct Zones {
   std::vector<Zone> of;             // one per centre of the array

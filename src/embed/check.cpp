@@ -20,25 +20,28 @@ constexpr double ewald_tolerance_volt = 1e-11;
 constexpr double unit_53 = 1.0 / 9007199254740992.0;
 
 struct AngstromCell {
-  std::array<Vec3, 3> lattice;
+  Cell lattice;
   std::vector<Vec3> pos;
+  std::vector<double> q;
 };
 
 // The cell in Angstrom with the centre at the origin.
-AngstromCell angstrom_cell(const Cell& c) {
-  const double apb = angstrom_per_bohr();
+AngstromCell angstrom_cell(const Crystal& c) {
+  constexpr double apb = bohr_to_angstrom;
   AngstromCell a;
   for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k) a.lattice[i][k] = c.lattice[i][k] * apb;
-  for (const Point& p : c.bohr)
-    a.pos.push_back({(p[0] - c.bohr[0][0]) * apb, (p[1] - c.bohr[0][1]) * apb, (p[2] - c.bohr[0][2]) * apb});
+    for (int k = 0; k < 3; ++k) a.lattice[i][k] = c.cell[i][k] * apb;
+  const Vec3& o = c.ions[0].xyz;
+  for (const Ion& ion : c.ions) {
+    a.pos.push_back({(ion.xyz[0] - o[0]) * apb, (ion.xyz[1] - o[1]) * apb, (ion.xyz[2] - o[2]) * apb});
+    a.q.push_back(ion.q);
+  }
   return a;
 }
 
-std::vector<double> ewald(const Cell& cell, const std::vector<EwaldPoint>& pts, double& bound) {
-  const AngstromCell a = angstrom_cell(cell);
+std::vector<double> ewald(const AngstromCell& a, const std::vector<EwaldPoint>& pts, double& bound) {
   const PointPotentials r =
-      ewald_at_points(a.lattice, a.pos, cell.q, pts, ewald_tolerance_volt / coulomb_volt_angstrom);
+      ewald_at_points(a.lattice, a.pos, a.q, pts, ewald_tolerance_volt / coulomb_volt_angstrom);
   if (!r.error.empty()) throw cli::Error({}, "the crystal's potential: " + r.error);
   bound = r.bound * coulomb_volt_angstrom;
   std::vector<double> v = r.potential;
@@ -69,19 +72,19 @@ std::vector<Point> check_points(uint64_t seed, long count, double radius, const 
   return out;
 }
 
-CrystalPotential crystal_sites(const Cell& cell) {
-  const AngstromCell a = angstrom_cell(cell);
+CrystalPotential crystal_sites(const Crystal& crystal) {
+  const AngstromCell a = angstrom_cell(crystal);
   std::vector<EwaldPoint> pts;
   for (std::size_t i = 0; i < a.pos.size(); ++i) pts.push_back({a.pos[i], static_cast<long>(i)});
   CrystalPotential c;
-  c.site = ewald(cell, pts, c.bound);
+  c.site = ewald(a, pts, c.bound);
   return c;
 }
 
-std::vector<double> crystal_at(const Cell& cell, const std::vector<Point>& points, double& bound) {
+std::vector<double> crystal_at(const Crystal& crystal, const std::vector<Point>& points, double& bound) {
   std::vector<EwaldPoint> pts;
   for (const Point& p : points) pts.push_back({{p[0], p[1], p[2]}, -1});
-  return ewald(cell, pts, bound);
+  return ewald(angstrom_cell(crystal), pts, bound);
 }
 
 Deviation deviation(const std::vector<double>& a, const std::vector<double>& b) {

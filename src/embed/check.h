@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "embed/images.h"
+#include "embed/fit.h"
+#include "structure/crystal.h"
 
 namespace kestrin::embed {
 
@@ -30,9 +31,9 @@ struct CrystalPotential {
   std::vector<double> site;  // at each cell ion, its own ion left out
   double bound = 0.0;        // volts: the Ewald sums' neglected terms
 };
-CrystalPotential crystal_sites(const Cell& cell);
+CrystalPotential crystal_sites(const Crystal& crystal);
 // At points between the ions (every ion counted). Throws cli::Error.
-std::vector<double> crystal_at(const Cell& cell, const std::vector<Point>& points, double& bound);
+std::vector<double> crystal_at(const Crystal& crystal, const std::vector<Point>& points, double& bound);
 
 struct Deviation {
   double rms = 0.0, max = 0.0;  // volts

@@ -16,7 +16,6 @@ namespace kestrin::embed {
 
 namespace {
 
-
 Loaded load(const import::Options& o, const std::string& text, bool neutralise) {
   import::Crystal c = import::read_crystal(o, text);
   if (c.ions.empty()) throw import::InputError("no ions");
@@ -32,25 +31,25 @@ Loaded load(const import::Options& o, const std::string& text, bool neutralise) 
   import::move_to_front(c, centre);
   const import::Charges ch = import::choose_charges(c, o);
   l.charges = ch.source;
-  l.cell.q = import::kestrin_charges(c, ch);
-  for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k) l.cell.lattice[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = c.cell[i][k];
-  for (const Ion& ion : c.ions) {
-    l.cell.bohr.push_back({ion.xyz[0], ion.xyz[1], ion.xyz[2]});
-    l.cell.el.push_back(ion.el);
+  const std::vector<double> q = import::kestrin_charges(c, ch);
+  l.crystal.cell = c.cell;
+  for (std::size_t i = 0; i < c.ions.size(); ++i) {
+    Ion ion = c.ions[i];
+    ion.q = q[i];
+    l.crystal.ions.push_back(std::move(ion));
   }
   l.notes = c.warnings;
 
   double sum = 0.0;
-  for (double q : l.cell.q) sum += q;
-  const double n = static_cast<double>(l.cell.q.size());
+  for (double x : q) sum += x;
+  const double n = static_cast<double>(q.size());
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.6g", sum);
   if (std::fabs(sum) > neutral_per_ion * n && !neutralise)
     throw import::InputError(std::string("the cell's charges add up to ") + buf +
                              " e, not 0; give --neutralise to spread it evenly over the ions");
   l.remainder = sum;
-  for (double& q : l.cell.q) q -= sum / n;
+  for (Ion& ion : l.crystal.ions) ion.q -= sum / n;
   return l;
 }
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "embed/images.h"
+#include "structure/crystal.h"
 
 namespace kestrin::embed {
 
 struct Loaded {
-  Cell cell;                       // the centre first
+  Crystal crystal;                 // the centre first; every ion's q as kestrin assigns it, neutralised
   std::string centre;              // e.g. "ion 3 of the source, Co (site Co1)"
   std::string charges;             // where the charges came from
   double remainder = 0.0;          // the cell's charge spread over its ions, e

@@ -67,7 +67,7 @@ int run(const Options& o) {
   Array a;
   Zones z;
   try {
-    a = build_array(in.cell, o.radius);
+    a = build_array(in.crystal, o.radius);
     z = make_zones(a, o.qm, o.boundary, o.zone2);
   } catch (cli::Error& e) {
     if (e.file.empty() && e.status == cli::status_input) e.file = name;
@@ -100,7 +100,7 @@ int run(const Options& o) {
     s.mult = o.mult;
   }
   require_ecp(a, z, s);
-  const CrystalPotential crystal = crystal_sites(in.cell);
+  const CrystalPotential crystal = crystal_sites(in.crystal);
   std::vector<double> q = a.q;
   const FitProblem problem = problem_of(a, z, crystal);
   if (o.fit) {
@@ -116,7 +116,7 @@ int run(const Options& o) {
   const std::string xyz = embedding_xyz(a, z, q);
   const ReadBack back = read_embedding_xyz(xyz);
   const std::vector<Point> pts = check_points(o.seed, check_point_count, o.qm, back.pos);
-  r.points = measure(in.cell, back, pts, crystal, a, z, r);
+  r.points = measure(in.crystal, back, pts, crystal, a, z, r);
   r.madelung = crystal.site[0];
   r.seed = o.seed;
   r.qm_radius = o.qm;

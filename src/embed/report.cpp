@@ -21,11 +21,11 @@ std::string count_line(const char* name, std::size_t n) { return std::string(nam
 
 }  // namespace
 
-Figures measure(const Cell& cell, const ReadBack& back, const std::vector<Point>& pts, const CrystalPotential& crystal,
+Figures measure(const Crystal& c, const ReadBack& back, const std::vector<Point>& pts, const CrystalPotential& crystal,
                 const Array& a, const Zones& z, Report& r) {
   Figures f;
   const std::vector<double> arr = array_at(back.pos, back.q, pts);
-  const std::vector<double> ew = crystal_at(cell, pts, f.ewald_bound);
+  const std::vector<double> ew = crystal_at(c, pts, f.ewald_bound);
   f.ewald_bound = std::max(f.ewald_bound, crystal.bound);
   f.at_points = deviation(arr, ew);
   std::vector<double> site_arr, site_ew;

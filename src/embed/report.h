@@ -43,7 +43,7 @@ struct Report {
 };
 
 // The figures of the check from the array as read back.
-Figures measure(const Cell& cell, const ReadBack& back, const std::vector<Point>& pts, const CrystalPotential& crystal,
+Figures measure(const Crystal& c, const ReadBack& back, const std::vector<Point>& pts, const CrystalPotential& crystal,
                 const Array& a, const Zones& z, Report& r);
 
 std::string report_text(const Report& r);

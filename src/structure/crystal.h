@@ -37,4 +37,10 @@ bool has_charges(const Crystal& c);
 // their trailing blank, the cell and the charges as kestrin holds them.
 Crystal crystal_of(const Structure& s);
 
+// The model as kestrin's run state, for a search in process: the cell in
+// kestrin's columns, ions in slots 1..n with their symbols cut or padded to
+// symbol_width and their charges. False (s left cleared) when the crystal
+// has no ion or more than max_ions.
+bool fill_structure(const Crystal& c, Structure& s);
+
 }  // namespace kestrin

@@ -16,23 +16,24 @@ namespace {
 
 constexpr double bohr = 0.529177;  // Angstrom, kestrin's factor
 
-// A cell from fractional positions, lattice rows in Angstrom.
-Cell make_cell(const std::array<Point, 3>& lat_ang, const std::vector<Point>& frac, const std::vector<std::string>& el,
-               const std::vector<double>& q) {
-  Cell c;
+// A crystal from fractional positions, lattice rows in Angstrom.
+Crystal make_cell(const std::array<Point, 3>& lat_ang, const std::vector<Point>& frac, const std::vector<std::string>& el,
+                  const std::vector<double>& q) {
+  Crystal c;
   for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k) c.lattice[i][k] = lat_ang[i][k] / bohr;
-  for (const Point& f : frac) {
-    Point p{};
-    for (int k = 0; k < 3; ++k) p[k] = (f[0] * lat_ang[0][k] + f[1] * lat_ang[1][k] + f[2] * lat_ang[2][k]) / bohr;
-    c.bohr.push_back(p);
+    for (int k = 0; k < 3; ++k) c.cell[i][k] = lat_ang[i][k] / bohr;
+  for (std::size_t n = 0; n < frac.size(); ++n) {
+    const Point& f = frac[n];
+    Ion ion;
+    for (int k = 0; k < 3; ++k) ion.xyz[k] = (f[0] * lat_ang[0][k] + f[1] * lat_ang[1][k] + f[2] * lat_ang[2][k]) / bohr;
+    ion.el = el[n];
+    ion.q = q[n];
+    c.ions.push_back(ion);
   }
-  c.el = el;
-  c.q = q;
   return c;
 }
 
-Cell rock_salt(double a) {
+Crystal rock_salt(double a) {
   std::vector<Point> f;
   std::vector<std::string> el;
   std::vector<double> q;
@@ -51,7 +52,7 @@ Cell rock_salt(double a) {
 }
 
 // A triclinic cell of four ions with unequal charges, neutral.
-Cell low_symmetry() {
+Crystal low_symmetry() {
   return make_cell({{{4.9, 0, 0}, {1.1, 5.3, 0}, {-0.7, 0.9, 5.8}}},
                    {{0, 0, 0}, {0.47, 0.41, 0.08}, {0.21, 0.63, 0.52}, {0.71, 0.12, 0.66}}, {"Ti", "O", "Ca", "O"},
                    {3.0, -2.5, 2.0, -2.5});
@@ -60,13 +61,17 @@ Cell low_symmetry() {
 // The crystal's potential at a point from the one-point Ewald sum (a probe
 // of no charge added to the cell), in volts: independent of the many-point
 // sum the fit and the check use.
-double independent_ewald(const Cell& c, const Point& ang) {
+double independent_ewald(const Crystal& c, const Point& ang) {
   std::array<Vec3, 3> lat;
   for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k) lat[i][k] = c.lattice[i][k] * bohr;
+    for (int k = 0; k < 3; ++k) lat[i][k] = c.cell[i][k] * bohr;
   std::vector<Vec3> pos;
-  for (const Point& p : c.bohr) pos.push_back({(p[0] - c.bohr[0][0]) * bohr, (p[1] - c.bohr[0][1]) * bohr, (p[2] - c.bohr[0][2]) * bohr});
-  std::vector<double> q = c.q;
+  std::vector<double> q;
+  const Vec3& o = c.ions[0].xyz;
+  for (const Ion& ion : c.ions) {
+    pos.push_back({(ion.xyz[0] - o[0]) * bohr, (ion.xyz[1] - o[1]) * bohr, (ion.xyz[2] - o[2]) * bohr});
+    q.push_back(ion.q);
+  }
   pos.push_back({ang[0], ang[1], ang[2]});
   q.push_back(0.0);
   const EwaldResult r = ewald_potential(lat, pos, q, pos.size() - 1);
@@ -81,7 +86,7 @@ struct Fitted {
   CrystalPotential crystal;
 };
 
-Fitted fit_of(const Cell& c, double r_qm, double radius) {
+Fitted fit_of(const Crystal& c, double r_qm, double radius) {
   Fitted f;
   f.a = build_array(c, radius);
   f.z = make_zones(f.a, r_qm, 0.0, 0.0);
@@ -96,7 +101,7 @@ Fitted fit_of(const Cell& c, double r_qm, double radius) {
   return f;
 }
 
-void expect_reproduces(const Cell& c, const Fitted& f, double r_qm, double tolerance_volt) {
+void expect_reproduces(const Crystal& c, const Fitted& f, double r_qm, double tolerance_volt) {
   ASSERT_EQ(f.fit.error, "");
   double total = 0.0, dx = 0.0, dy = 0.0, dz = 0.0;
   for (std::size_t k = 0; k < f.a.pos.size(); ++k) {
@@ -127,7 +132,7 @@ void expect_reproduces(const Cell& c, const Fitted& f, double r_qm, double toler
 // potential inside the quantum region.
 TEST(Fit, RockSaltReproducesTheEwaldPotential) {
   const double a = 4.2112;
-  const Cell c = rock_salt(a);
+  const Crystal c = rock_salt(a);
   const Fitted f = fit_of(c, 2.2, 16.0);
   EXPECT_NEAR(f.crystal.site[0], -1.747565 * 2 * coulomb_volt_angstrom / (a / 2), 1e-5);
   EXPECT_EQ(f.z.qm.size(), 7u);  // the centre and its six oxygens
@@ -135,7 +140,7 @@ TEST(Fit, RockSaltReproducesTheEwaldPotential) {
 }
 
 TEST(Fit, LowSymmetryCrystalReproducesTheEwaldPotential) {
-  const Cell c = low_symmetry();
+  const Crystal c = low_symmetry();
   const Fitted f = fit_of(c, 2.5, 22.0);
   expect_reproduces(c, f, 2.5, 1e-6);
 }

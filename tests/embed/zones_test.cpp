@@ -14,13 +14,14 @@ constexpr double bohr = 0.529177;  // Angstrom, kestrin's factor
 
 // Rock salt, a = 4.212 Angstrom: shells at 2.106 (6 O), 2.978 (12 Mg),
 // 3.648 (8 O), 4.212 (6 Mg), ...
-Cell rock_salt() {
+Crystal rock_salt() {
   const double a = 4.212 / bohr, h = a / 2;
-  Cell c;
-  c.lattice = {{{a, 0, 0}, {0, a, 0}, {0, 0, a}}};
-  c.bohr = {{0, 0, 0}, {0, h, h}, {h, 0, h}, {h, h, 0}, {h, 0, 0}, {h, h, h}, {0, 0, h}, {0, h, 0}};
-  c.el = {"Mg", "Mg", "Mg", "Mg", "O", "O", "O", "O"};
-  c.q = {2, 2, 2, 2, -2, -2, -2, -2};
+  Crystal c;
+  c.cell = {{{a, 0, 0}, {0, a, 0}, {0, 0, a}}};
+  const Vec3 mg[] = {{0, 0, 0}, {0, h, h}, {h, 0, h}, {h, h, 0}};
+  const Vec3 o[] = {{h, 0, 0}, {h, h, h}, {0, 0, h}, {0, h, 0}};
+  for (const Vec3& p : mg) c.ions.push_back({"Mg", "", p, 2.0});
+  for (const Vec3& p : o) c.ions.push_back({"O", "", p, -2.0});
   return c;
 }
 
