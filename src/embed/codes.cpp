@@ -172,9 +172,8 @@ std::vector<OutFile> code_files(const Array& a, const Zones& z, const std::vecto
     }
     case Code::xtb: {
       std::string x = "$chrg " + charge + "\n$spin " + std::to_string(s.mult - 1) + "\n$embedding\n   input=xtb.pc\n$end\n";
-      // "gfn2" is xtb's --gfn 2; other methods (gfnff) are flags of their own.
-      const bool numbered = method.size() == 4 && method.rfind("gfn", 0) == 0;
-      x += "# run: xtb qm.xyz " + (numbered ? "--gfn " + method.substr(3) : "--" + method) + " --input xcontrol\n";
+      // The method is gfn1 or gfn2 (options.cpp): xtb's --gfn 1 or 2.
+      x += "# run: xtb qm.xyz --gfn " + method.substr(3) + " --input xcontrol\n";
       return {{"xcontrol", x}, {"xtb.pc", written(a, q, charges, Format::xtb)}};
     }
   }

@@ -91,34 +91,35 @@ FitResult fit_charges(const FitProblem& p) {
                 " constraints; give a larger array (--radius) or a smaller zone 2 (--zone2)";
     return res;
   }
-  Eigen::MatrixXd a(res.constraints, nf);
-  Eigen::VectorXd b(res.constraints);
+  // The constraint matrix is built transposed, one constraint a column (the
+  // layout its QR below takes, and contiguous for the site loops).
+  Eigen::MatrixXd at(nf, res.constraints);
   for (long s = 0; s < ns; ++s) {
     const Point& r = p.pos[p.sites[static_cast<std::size_t>(s)]];
-    for (long k = 0; k < nf; ++k)
-      a(s, k) = coulomb_volt_angstrom / distance(r, p.pos[p.fitted[static_cast<std::size_t>(k)]]);
+    double* col = at.col(s).data();
+    for (long k = 0; k < nf; ++k) col[k] = coulomb_volt_angstrom / distance(r, p.pos[p.fitted[static_cast<std::size_t>(k)]]);
   }
   double radius = 0.0;
   for (long k = 0; k < nf; ++k) {
     const Point& r = p.pos[p.fitted[static_cast<std::size_t>(k)]];
-    a(ns, k) = 1.0;
-    for (int c = 0; c < 3; ++c) a(ns + 1 + c, k) = r[c];
+    at(k, ns) = 1.0;
+    for (int c = 0; c < 3; ++c) at(k, ns + 1 + c) = r[c];
     radius = std::max(radius, std::hypot(r[0], r[1], r[2]));
   }
-  b = residual(p, p.q);
+  Eigen::VectorXd b = residual(p, p.q);
 
-  // Rows of unit length: volts, charges and dipoles weigh alike in the
-  // decomposition's rank decision.
+  // Constraints of unit length: volts, charges and dipoles weigh alike in
+  // the decomposition's rank decision.
   Eigen::VectorXd len(res.constraints);
   for (long i = 0; i < res.constraints; ++i) {
-    len(i) = a.row(i).norm();
-    a.row(i) /= len(i);
+    len(i) = at.col(i).norm();
+    at.col(i) /= len(i);
   }
   // A = R^T Q^T from a blocked QR of the tall A^T (Q's columns orthonormal),
-  // then the rank-revealing decomposition of the small R^T: its minimum-norm
-  // y gives the minimum-norm change Q y. Pivoting over all of A's columns
-  // would stream the whole matrix once per constraint.
-  const Eigen::HouseholderQR<Eigen::MatrixXd> qr(a.transpose());
+  // factored in place, then the rank-revealing decomposition of the small
+  // R^T: its minimum-norm y gives the minimum-norm change Q y. Pivoting over
+  // all of A's columns would stream the whole matrix once per constraint.
+  const Eigen::HouseholderQR<Eigen::Ref<Eigen::MatrixXd>> qr(at);
   const Eigen::MatrixXd rt =
       qr.matrixQR().topRows(res.constraints).triangularView<Eigen::Upper>().toDenseMatrix().transpose();
   const Eigen::CompleteOrthogonalDecomposition<Eigen::MatrixXd> cod(rt);

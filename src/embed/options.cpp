@@ -58,6 +58,14 @@ bool is_import_option(const std::string& name) {
   return false;
 }
 
+// No control character (a newline would start a line of its own in the
+// input file the text is written into).
+bool printable(const std::string& v) {
+  for (unsigned char c : v)
+    if (c < 0x20 || c == 0x7f) return false;
+  return true;
+}
+
 double distance(const std::string& name, const std::string& v, bool zero_ok) {
   double x = 0.0;
   const auto r = std::from_chars(v.data(), v.data() + v.size(), x);
@@ -123,6 +131,8 @@ Options parse_options(const std::vector<std::string>& args) {
       o.code = code_of(v);
     } else if (g.name == "--method") {
       if (v.empty()) throw cli::usage_error("--method: empty value");
+      // It goes into an input file's line as it stands.
+      if (!printable(v)) throw cli::usage_error("--method: a control character in '" + v + "'");
       o.method = v;
     } else if (g.name == "--mult") {
       o.mult = whole<int>(g.name, v, 1);
@@ -132,7 +142,11 @@ Options parse_options(const std::vector<std::string>& args) {
         throw cli::usage_error("--ecp: expected EL=NAME, e.g. --ecp Mg=SDD, got '" + v + "'");
       const std::string el = v.substr(0, eq);
       if (atomic_number(el) == 0) throw cli::usage_error("--ecp: '" + el + "' is not an element symbol");
-      o.ecp[el] = v.substr(eq + 1);
+      const std::string name = v.substr(eq + 1);
+      // ORCA reads the name between double quotes.
+      if (!printable(name) || name.find_first_of(" \"") != std::string::npos)
+        throw cli::usage_error("--ecp: a pseudopotential name is one word without quotes, got '" + name + "'");
+      o.ecp[el] = name;
     }
   }
   if (p.operands.empty()) throw cli::usage_error("no structure file");
@@ -147,6 +161,9 @@ Options parse_options(const std::vector<std::string>& args) {
     throw cli::usage_error("zone radii out of order: --radius must exceed --zone2");
   if (o.radius > 0 && o.radius <= o.qm + o.boundary)
     throw cli::usage_error("zone radii out of order: --radius must exceed --qm plus --boundary");
+  // xtb embeds point charges under GFN1 and GFN2 only.
+  if (o.code == Code::xtb && !o.method.empty() && o.method != "gfn1" && o.method != "gfn2")
+    throw cli::usage_error("--method: xtb takes point charges under gfn1 or gfn2 only, got '" + o.method + "'");
   return o;
 }
 

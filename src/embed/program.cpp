@@ -18,6 +18,7 @@
 #include "embed/load.h"
 #include "embed/options.h"
 #include "embed/report.h"
+#include "fileio/file_set.h"
 #include "fileio/whole_file.h"
 
 #ifndef KESTRIN_VERSION
@@ -33,22 +34,31 @@ constexpr const char* program = "kestrin-embed";
 // is rounded with a warning.
 constexpr double whole_charge_share = 1e-6;
 
-// Writes every file beside its final name, then renames them all; nothing
-// is renamed unless every one was written.
+// Writes every file beside its final name, then renames them all together:
+// none appears unless every one was written, and a rename failing part-way
+// leaves the directory as it was. A directory made here and left empty by a
+// failure goes again.
 void write_all_files(const std::string& dir, const std::vector<OutFile>& files) {
-  if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) throw cli::Error(dir, std::strerror(errno));
+  const bool made = ::mkdir(dir.c_str(), 0777) == 0;
+  if (!made && errno != EEXIST) throw cli::Error(dir, std::strerror(errno));
   struct stat st;
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) throw cli::Error(dir, "not a directory");
   std::vector<std::unique_ptr<PendingFile>> pending;
-  for (const OutFile& f : files) {
-    const std::string path = dir + "/" + f.name;
+  std::vector<PendingFile*> set;
+  auto fail = [&](std::size_t i, int e) {
+    pending.clear();  // the temporaries go
+    if (made) ::rmdir(dir.c_str());
+    throw cli::Error(dir + "/" + files[i].name, std::strerror(e));
+  };
+  for (std::size_t i = 0; i < files.size(); ++i) {
     auto p = std::make_unique<PendingFile>();
-    if (const int e = p->create(path)) throw cli::Error(path, std::strerror(e));
-    p->write(f.text);
+    if (const int e = p->create(dir + "/" + files[i].name)) fail(i, e);
+    p->write(files[i].text);
+    set.push_back(p.get());
     pending.push_back(std::move(p));
   }
-  for (std::size_t i = 0; i < pending.size(); ++i)
-    if (const int e = pending[i]->commit()) throw cli::Error(dir + "/" + files[i].name, std::strerror(e));
+  std::size_t failed = 0;
+  if (const int e = commit_together(set, failed)) fail(failed, e);
 }
 
 FitProblem problem_of(const Array& a, const Zones& z, const CrystalPotential& crystal) {

@@ -19,9 +19,10 @@ constexpr int dist_decimals = 6;
 constexpr int coord_width = 19, charge_width = 10, dist_width = 12;
 // Columns of FEFF's potential numbers and atomic numbers.
 constexpr int ipot_width = 6, z_width = 6;
-// The fifth column of xtb's embedding file is the chemical hardness; 99
-// makes the charge a plain point charge under GFN2, which averages the two
-// hardnesses (the manual says how GFN1 differs).
+// The fifth column of xtb's embedding file is the chemical hardness; a large
+// one makes a plain point charge. 99 does so under GFN2, which takes the
+// arithmetic mean of a pair's hardnesses; GFN1 takes their harmonic mean,
+// which the smaller one dominates.
 constexpr std::string_view xtb_hardness = " 99";
 
 // Symbols left-aligned in two columns, as in ligands.dat.

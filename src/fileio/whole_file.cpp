@@ -104,6 +104,7 @@ int PendingFile::create(const std::string& path) {
   struct stat st{};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    through_ = true;
     return fd_ < 0 ? errno : 0;
   }
   const std::filesystem::path target(path);
@@ -124,15 +125,27 @@ void PendingFile::write(std::string_view bytes) {
   if (error_ == 0) error_ = fd_ < 0 ? EBADF : write_whole(fd_, bytes);
 }
 
-int PendingFile::commit() {
-  if (fd_ < 0) return error_ ? error_ : EBADF;
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0 && error_ == 0) error_ = errno;
-  if (error_ != 0 || temp_.empty()) return error_;
+int PendingFile::finish() {
+  if (fd_ >= 0) {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && error_ == 0) error_ = errno;
+    finished_ = true;
+  }
+  return finished_ ? error_ : (error_ ? error_ : EBADF);
+}
+
+int PendingFile::install() {
+  if (!finished_ || error_ != 0) return error_ ? error_ : EBADF;
+  if (temp_.empty()) return 0;
   if (::rename(temp_.c_str(), path_.c_str()) != 0) return errno;
   temp_.clear();
   return 0;
+}
+
+int PendingFile::commit() {
+  if (const int err = finish()) return err;
+  return install();
 }
 
 int replace_file(const std::string& path, std::string_view bytes) {

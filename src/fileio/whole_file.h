@@ -63,11 +63,20 @@ class PendingFile {
   // Closes the temporary file and renames it to the target. Returns 0, or
   // the system's error number (of this step or of an earlier write).
   int commit();
+  // commit() in its two steps: finish() closes the file (0 when every write
+  // went through), install() renames the finished file over its target.
+  int finish();
+  int install();
+  const std::string& target() const { return path_; }
+  // A device, pipe or socket target: written already, nothing to rename.
+  bool written_through() const { return through_; }
 
  private:
   std::string path_, temp_;
   int fd_ = -1;
   int error_ = 0;
+  bool finished_ = false;
+  bool through_ = false;
 };
 
 // `bytes` as the whole new content of `path`, through a PendingFile.

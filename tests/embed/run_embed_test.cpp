@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -225,6 +226,9 @@ TEST(EmbedRun, Refusals) {
       {{mgo, "--qm=2.2", "--zone2=1"}, 2, "zone radii out of order"},
       {{mgo, "--qm=2.2", "--boundary=1", "--radius=12"}, 2, "give --ecp EL=NAME for Mg"},
       {{mgo, "--qm=2.2", "--mult=2", "--radius=12"}, 2, "does not suit 70 electrons"},
+      {{mgo, "--qm=2.2", "--to=xtb", "--method=gfnff"}, 2, "xtb takes point charges under gfn1 or gfn2 only"},
+      {{mgo, "--qm=2.2", "--boundary=1", "--ecp", "Mg=SD\" end"}, 2, "one word without quotes"},
+      {{mgo, "--qm=2.2", "--method=PBE0\n! Opt"}, 2, "--method: a control character"},
       {{mgo, "--qm=2.2", "--charge", "Mg=2", "--charge", "O=-1.5"}, 1, "the cell's charges add up to 2 e, not 0"},
       {{mgo, "--qm=2.2", "--radius=6", "--zone2=5.5"}, 1, "the fit has"},
       // The outermost shell within 12.5 lies at 2.106 sqrt 35 = 12.459.
@@ -242,6 +246,30 @@ TEST(EmbedRun, Refusals) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_TRUE(!fs::exists(d.path() / "out") || fs::is_empty(d.path() / "out")) << c.says;
   }
+}
+
+// A rename failing part-way (report.txt has become a directory) leaves the
+// earlier run's files as they were, and no temporary behind.
+TEST(EmbedRun, AFailedRenameLeavesTheDirectoryAsItWas) {
+  TempDir d;
+  const std::vector<std::string> first = {example("rocksalt_mgo.coord"), "--qm=2.2", "--radius=12", "--zone2=6", "-o", "out"};
+  ASSERT_EQ(embed(d.path(), first).status, 0);
+  const fs::path out = d.path() / "out";
+  fs::remove(out / "report.txt");
+  fs::create_directory(out / "report.txt");
+  write_file(out / "report.txt" / "keep", "x");
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::directory_iterator(out))
+    if (e.is_regular_file()) before[e.path().filename().string()] = slurp(e.path());
+  const Result r = embed(d.path(), {example("rocksalt_mgo.coord"), "--qm=3.0", "--radius=12", "--zone2=6", "-o", "out"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("out/report.txt: Is a directory"), std::string::npos) << r.err;
+  std::map<std::string, std::string> after;
+  for (const auto& e : fs::directory_iterator(out))
+    if (e.is_regular_file()) after[e.path().filename().string()] = slurp(e.path());
+  EXPECT_EQ(before.size(), 4u);  // orca.inp, orca.pc, embedding.xyz, qm.xyz
+  EXPECT_EQ(after.size(), before.size());
+  for (const auto& [name, text] : before) EXPECT_TRUE(after[name] == text) << name << " changed";
 }
 
 }  // namespace
