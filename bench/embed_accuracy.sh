@@ -17,6 +17,7 @@ cases=(
   "examples/fluorite_caf2.coord 3.0"
   "examples/rutile_tio2_hirshfeld.coord 3.5"
   "examples/corundum_al2o3.cif 2.9 --charges=guess"
+  "examples/spinel_mgal2o4.cif 3.36 --charges=oxidation"
   "examples/perovskite_srtio3_ti.coord 3.5 --charges=guess"
   "examples/wurtzite_zno.coord 3.3 --charges=guess"
   "examples/garnet_yag_ce.coord 3.4 --charges=guess"

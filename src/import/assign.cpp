@@ -14,6 +14,10 @@ namespace kestrin::import {
 
 namespace {
 
+// Relative room on a squared reach in Bohr, for the roundings between it and
+// the Angstrom distance compared with the reach: some 1e-16 each, far less.
+constexpr double reach_room = 1e-9;
+
 bool all_digits(const std::string& s) {
   for (char ch : s) {
     if (ch < '0' || ch > '9') return false;
@@ -187,18 +191,25 @@ std::vector<IonPair> pairs_within(const Crystal& c, double reach) {
   // A cluster has no images: its Images stay unused.
   const Images images(c.cell);
   const double reach_bohr = reach / bohr_to_angstrom;
+  // Squared lengths beyond this are surely past reach in Angstrom: the room
+  // covers the roundings of the square root and of the conversion.
+  const double past_reach2 = reach_bohr * reach_bohr * (1 + reach_room);
+  const double round_r = images.rounding_radius();
+  const double round_r2 = round_r * round_r;
+  std::vector<Vec3> frac;
+  if (!c.cluster)
+    for (const Ion& ion : c.ions) frac.push_back(images.fractional(ion.xyz));
   std::vector<IonPair> out;
   for (std::size_t i = 0; i < c.ions.size(); ++i) {
     for (std::size_t j = i + 1; j < c.ions.size(); ++j) {
-      const Vec3 d = sub(c.ions[j].xyz, c.ions[i].xyz);
-      double len = norm(d);
-      if (!c.cluster) {
-        len = norm(images.rounded(d));
-        // Rounding finds every image nearer than its radius; beyond that only
-        // a search finds a nearer one, and only one within reach matters.
-        const double round_r = images.rounding_radius();
-        if (!(len < round_r) && reach_bohr > round_r) len = std::min(len, images.nearest_within(d, reach_bohr));
-      }
+      const Vec3 d = c.cluster ? sub(c.ions[j].xyz, c.ions[i].xyz) : images.rounded_frac(sub(frac[j], frac[i]));
+      const double len2 = dot(d, d);
+      // Rounding finds every image nearer than its radius; beyond that only
+      // a search finds a nearer one, and only one within reach matters.
+      const bool search = !c.cluster && !(len2 < round_r2) && reach_bohr > round_r;
+      if (!search && !(len2 <= past_reach2)) continue;
+      double len = std::sqrt(len2);
+      if (search) len = std::min(len, images.nearest_within(sub(c.ions[j].xyz, c.ions[i].xyz), reach_bohr));
       const double r = len * bohr_to_angstrom;
       if (r < reach) out.push_back({i, j, r});
     }

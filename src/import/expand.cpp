@@ -16,7 +16,7 @@ std::string occupancy_text(const Site& s) {
 
 bool full(double occ) { return std::fabs(occ - 1.0) <= full_occupancy_room; }
 
-// Room on the search radius of image_within: its Bohr radius and the
+// Room on the search radius of ImageWithin: its Bohr radius and the
 // Angstrom distance each round once or twice; far less than this.
 constexpr double radius_room = 1e-9;
 
@@ -27,25 +27,31 @@ double wrap_unit(double x) {
   return w >= 1.0 ? 0.0 : w;
 }
 
-bool image_within(const Images& images, const double a[3], const double b[3], double tol) {
+ImageWithin::ImageWithin(const Cell& cell, double tol)
+    : images_(cell), tol_(tol), r_(tol / bohr_to_angstrom * (1 + radius_room)) {
+  search_ = !(r_ < images_.rounding_radius());
+  past2_ = r_ * r_;
+}
+
+bool ImageWithin::operator()(const double a[3], const double b[3]) const {
   // Rounded in the cell's own basis first: where that finds the nearest
   // image, as in any cell not strongly skewed, the distance keeps every bit.
   Vec3 d;
   for (int k = 0; k < 3; ++k) {
     d[k] = a[k] - b[k];
-    d[k] -= std::nearbyint(d[k]);
+    d[k] -= nearest_whole(d[k]);
   }
-  const Vec3 x = frac_to_cart(images.cell(), d);
-  if (norm(x) * bohr_to_angstrom < tol) return true;
-  // A radius a little wide, so that the comparison in Angstrom alone decides.
-  const double r = tol / bohr_to_angstrom * (1 + radius_room);
-  if (r < images.rounding_radius()) return false;
-  return images.nearest_within(x, r) * bohr_to_angstrom < tol;
+  const Vec3 x = frac_to_cart(images_.cell(), d);
+  const double len2 = dot(x, x);
+  if (len2 <= past2_ && std::sqrt(len2) * bohr_to_angstrom < tol_) return true;
+  // The search radius is a little wide, so that the comparison in Angstrom
+  // alone decides.
+  return search_ && images_.nearest_within(x, r_) * bohr_to_angstrom < tol_;
 }
 
 std::vector<Site> settle_occupancy(const std::vector<Site>& sites, const Cell& cell, double tol,
                                    OccupancyRule rule, std::vector<std::string>& notes) {
-  const Images images(cell);
+  const ImageWithin within(cell, tol);
   const std::size_t n = sites.size();
   std::vector<int> group(n, -1);
   std::vector<std::vector<std::size_t>> groups;
@@ -54,7 +60,7 @@ std::vector<Site> settle_occupancy(const std::vector<Site>& sites, const Cell& c
     group[i] = static_cast<int>(groups.size());
     groups.push_back({i});
     for (std::size_t j = i + 1; j < n; ++j) {
-      if (group[j] < 0 && image_within(images, sites[i].frac, sites[j].frac, tol)) {
+      if (group[j] < 0 && within(sites[i].frac, sites[j].frac)) {
         group[j] = group[i];
         groups.back().push_back(j);
       }
@@ -111,7 +117,7 @@ std::vector<Site> settle_occupancy(const std::vector<Site>& sites, const Cell& c
 }
 
 void expand_sites(Crystal& c, const std::vector<Site>& sites, const std::vector<SymOp>& ops, double tol) {
-  const Images images(c.cell);
+  const ImageWithin within(c.cell, tol);
   std::vector<std::array<double, 3>> kept;  // fractional positions of c.ions added here
   std::vector<std::size_t> owner;           // site of each kept image
   for (std::size_t s = 0; s < sites.size(); ++s) {
@@ -125,7 +131,7 @@ void expand_sites(Crystal& c, const std::vector<Site>& sites, const std::vector<
       }
       bool dup = false;
       for (std::size_t k = 0; k < kept.size() && !dup; ++k) {
-        if (!image_within(images, f.data(), kept[k].data(), tol)) continue;
+        if (!within(f.data(), kept[k].data())) continue;
         if (owner[k] != s) {
           throw InputError("sites " + sites[owner[k]].label + " and " + site.label +
                            " lie on one position (closer than the merge tolerance)");

@@ -55,7 +55,19 @@ double wrap_unit(double x);
 
 // Whether some image of fractional position b lies closer than `tol`
 // Angstrom to fractional position a (the nearest image, however skewed the
-// cell).
-bool image_within(const Images& images, const double a[3], const double b[3], double tol);
+// cell), prepared once for a cell and a tolerance: the merge and the
+// occupancy grouping ask it of every pair of positions.
+class ImageWithin {
+ public:
+  ImageWithin(const Cell& cell, double tol);
+  bool operator()(const double a[3], const double b[3]) const;
+
+ private:
+  Images images_;
+  double tol_;
+  double r_;       // the search radius, Bohr: tol a little widened
+  bool search_;    // whether an image within r_ can lie beyond rounding's reach
+  double past2_;   // squared Bohr lengths beyond this are surely not within tol
+};
 
 }  // namespace kestrin::import

@@ -51,11 +51,14 @@ class Images {
   // d less the translation that rounding its fractional coordinates (in the
   // cell as given) picks: the nearest image whenever that is shorter than
   // rounding_radius(), whose coordinates then lie within 1/2 of zero.
-  Vec3 rounded(const Vec3& d) const {
-    Vec3 f = cart_to_frac(given_recip_, d);
-    for (double& x : f) x -= std::nearbyint(x);
+  Vec3 rounded(const Vec3& d) const { return rounded_frac(fractional(d)); }
+  // The same from the fractional difference f (in the cell as given): for
+  // many pairs of ions, each ion's coordinates are then converted once.
+  Vec3 rounded_frac(Vec3 f) const {
+    for (double& x : f) x -= nearest_whole(x);
     return frac_to_cart(cell_, f);
   }
+  Vec3 fractional(const Vec3& xyz) const { return cart_to_frac(given_recip_, xyz); }
   double rounding_radius() const { return rounding_radius_; }  // zero when flat
 
  private:

@@ -61,6 +61,25 @@ TEST(Lattice, ColumnsAreTheTransposedLayout) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(back[j][i], cols[j][i]);
 }
 
+// Ties go to the even neighbour; the largest doubles below and above 2^51,
+// and the odd halves near it, as hand-worked values.
+TEST(Lattice, NearestWholeRoundsAsNearbyint) {
+  const double p51 = 2251799813685248.0;  // 2^51
+  const struct {
+    double x, want;
+  } cases[] = {
+      {0.5, 0.0},         {1.5, 2.0},          {2.5, 2.0},          {-0.5, 0.0},       {-1.5, -2.0},
+      {0.49999999999999994, 0.0},              {-2.5000000000000004, -3.0},            {7.3, 7.0},
+      {-7.7, -8.0},       {p51 - 0.5, p51},    {p51 - 1.5, p51 - 2}, {p51, p51},       {-p51 - 1, -p51 - 1},
+      {1e300, 1e300},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(nearest_whole(c.x), c.want) << c.x;
+    EXPECT_EQ(nearest_whole(c.x), std::nearbyint(c.x)) << c.x;
+  }
+  EXPECT_TRUE(std::isnan(nearest_whole(NAN)));
+}
+
 TEST(Units, BohrFactorIsTheDecimalKestrinPrintsWith) {
   // The double nearest 0.529177, as the correctly rounded reader gives it.
   EXPECT_EQ(std::bit_cast<uint64_t>(bohr_to_angstrom), 0x3FE0EF049A9973DAULL);
