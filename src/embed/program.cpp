@@ -71,18 +71,10 @@ FitProblem problem_of(const Array& a, const Zones& z, const CrystalPotential& cr
   return p;
 }
 
-int run(const Options& o) {
-  const std::string name = cli::shown_input(o.input);
+int embed(const Options& o, const std::string& name) {
   const Loaded in = load_crystal(o.input, o.import_args, o.neutralise);
-  Array a;
-  Zones z;
-  try {
-    a = build_array(in.crystal, o.radius);
-    z = make_zones(a, o.qm, o.boundary, o.zone2);
-  } catch (cli::Error& e) {
-    if (e.file.empty() && e.status == cli::status_input) e.file = name;
-    throw;
-  }
+  const Array a = build_array(in.crystal, o.radius);
+  const Zones z = make_zones(a, o.qm, o.boundary, o.zone2);
   Report r;
   r.source = name;
   r.centre = in.centre;
@@ -147,6 +139,18 @@ int run(const Options& o) {
   write_all_files(o.dir, files);
   for (const std::string& line : report_messages(r)) std::cerr << program << ": " << name << ": " << line << '\n';
   return cli::status_ok;
+}
+
+// A fault of the crystal that a step finds without naming the file (its
+// array, zones, potential or fit) is the input's.
+int run(const Options& o) {
+  const std::string name = cli::shown_input(o.input);
+  try {
+    return embed(o, name);
+  } catch (cli::Error& e) {
+    if (e.file.empty() && e.status == cli::status_input) e.file = name;
+    throw;
+  }
 }
 
 }  // namespace

@@ -116,7 +116,8 @@ PointPotentials ewald_at_points(const std::array<Vec3, 3>& lattice, std::span<co
             const double rr = std::sqrt(r2);
             if (rr < on_site) {
               if (static_cast<long>(j) == pt.own) continue;
-              res.error = "point " + std::to_string(p + 1) + " lies on an image of ion " + std::to_string(j + 1);
+              const std::string which = pt.own >= 0 ? "ion " + std::to_string(pt.own + 1) : "point " + std::to_string(p + 1);
+              res.error = which + " lies on an image of ion " + std::to_string(j + 1);
               return res;
             }
             real += q[j] * std::erfc(alpha * rr) / rr;

@@ -222,6 +222,9 @@ TEST(EmbedRun, Refusals) {
   const std::string mgo = example("rocksalt_mgo.coord");
   const Case cases[] = {
       {{example("cluster_ce_caf2.coord"), "--qm=2"}, 1, "a cluster file (no lattice, no Madelung potential)"},
+      // Two Mg and two O on one position each: the file is named, and the ions.
+      {{std::string(KESTRIN_SOURCE_DIR) + "/tests/embed/data/two_on_one_site.coord", "--qm=2"}, 1,
+       "two_on_one_site.coord: the crystal's potential: ion 1 lies on an image of ion 2"},
       {{mgo}, 2, "no quantum region (--qm R)"},
       {{mgo, "--qm=2.2", "--zone2=1"}, 2, "zone radii out of order"},
       {{mgo, "--qm=2.2", "--boundary=1", "--radius=12"}, 2, "give --ecp EL=NAME for Mg"},
