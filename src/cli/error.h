@@ -27,14 +27,38 @@ struct Error : std::runtime_error {
 // A fault of the command line.
 inline Error usage_error(const std::string& message) { return Error({}, message, status_usage); }
 
+// `text` with each control character written as an escape (\n, \t, \r or
+// \xHH), so that a file name or a value quoted back stays on its line.
+inline std::string escaped(std::string_view text) {
+  constexpr char hex[] = "0123456789abcdef";
+  std::string out;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != 0x7f) {
+      out += ch;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 0xf];
+    }
+  }
+  return out;
+}
+
 // The one line a program prints for an error: "program: file: message" (no
 // file part when there is no file), and for a usage error a pointer to
 // --help beneath it.
 inline std::string error_text(std::string_view program, const Error& e) {
   std::string out(program);
   out += ": ";
-  if (!e.file.empty()) out += e.file + ": ";
-  out += e.what();
+  if (!e.file.empty()) out += escaped(e.file) + ": ";
+  out += escaped(e.what());
   out += '\n';
   if (e.status == status_usage) out += "Try '" + std::string(program) + " --help' for more information.\n";
   return out;

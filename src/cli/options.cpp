@@ -30,6 +30,8 @@ Parsed parse(const std::vector<std::string>& args, std::span<const OptionSpec> s
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (options_end || a == "-" || a.empty() || a[0] != '-') {
+      // Every operand of these programs names a file.
+      if (a.empty()) fail("an empty file name");
       p.operands.push_back(a);
       continue;
     }

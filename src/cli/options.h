@@ -31,8 +31,8 @@ struct Parsed {
 
 // Parses the arguments after the program name against the specs. Throws a
 // usage error (cli::Error, status 2) for an unknown option, a missing value,
-// or a value given to an option that takes none, unless help or version was
-// asked for.
+// a value given to an option that takes none, or an empty operand (every
+// operand names a file), unless help or version was asked for.
 Parsed parse(const std::vector<std::string>& args, std::span<const OptionSpec> specs);
 
 // Writes the help (first) or "program version" to standard output when the

@@ -13,6 +13,11 @@ namespace {
 
 // The rows beyond the sites' potentials: total charge, then the dipole's x, y, z.
 constexpr long moment_rows = 4;
+// A bound on the relative rounding of one term q / |r_i - r_k| of a site's
+// potential, in units of 2^-53: the three differences, squares and sums
+// and the root and quotient round once each.
+constexpr double term_rounding_units = 16;
+constexpr double unit_roundoff = 1.1102230246251565e-16;  // 2^-53
 // The solve and one refinement of its residual.
 constexpr int refinement_steps = 2;
 
@@ -23,9 +28,20 @@ double distance(const Point& a, const Point& b) {
   return std::sqrt(x * x + y * y + z * z);
 }
 
-Misses misses_from(const Eigen::VectorXd& r, long ns) {
+// The residual of every constraint (target less the array's value), in the
+// order of the constraint matrix's rows, and for each site a bound on its
+// potential's rounding (volts).
+struct Residual {
+  Eigen::VectorXd r;
+  std::vector<double> room;
+};
+
+// The misses at most: a site's residual and the rounding it may hide.
+Misses misses_from(const Residual& res, long ns) {
+  const Eigen::VectorXd& r = res.r;
   Misses m;
-  for (long s = 0; s < ns; ++s) m.potential = std::max(m.potential, std::fabs(r(s)));
+  for (long s = 0; s < ns; ++s)
+    m.potential = std::max(m.potential, std::fabs(r(s)) + res.room[static_cast<std::size_t>(s)]);
   m.charge = std::fabs(r(ns));
   m.dipole = std::hypot(r(ns + 1), r(ns + 2), r(ns + 3));
   return m;
@@ -44,21 +60,57 @@ struct Sum {
   double value() const { return s + c; }
 };
 
-// The residual of every constraint (target less the array's value), in the
-// order of the constraint matrix's rows.
-Eigen::VectorXd residual(const FitProblem& p, const std::vector<double>& q) {
+// a b = p + e exactly (Dekker's product on Veltkamp's halves, for want of a
+// fused multiply-add), so that the dipole's sum carries no product's
+// rounding, however large the charges a fit may give.
+void two_product(double a, double b, double& p, double& e) {
+  constexpr double split = 134217729.0;  // 2^27 + 1
+  p = a * b;
+  const double ca = split * a, ah = ca - (ca - a), al = a - ah;
+  const double cb = split * b, bh = cb - (cb - b), bl = b - bh;
+  e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+}
+
+// The potential in volts at site i of every centre but i; `magnitude` gets
+// the sum of its terms' magnitudes, in volts.
+double potential_at_site(const std::vector<Point>& pos, const std::vector<double>& q, std::size_t i,
+                         double& magnitude) {
+  Sum v;
+  double a = 0.0;
+  for (std::size_t k = 0; k < pos.size(); ++k)
+    if (k != i) {
+      const double t = q[k] / distance(pos[i], pos[k]);
+      v.add(t);
+      a += std::fabs(t);
+    }
+  magnitude = coulomb_volt_angstrom * a;
+  return coulomb_volt_angstrom * v.value();
+}
+
+Residual residual(const FitProblem& p, const std::vector<double>& q) {
   const long ns = static_cast<long>(p.sites.size());
-  Eigen::VectorXd r(ns + moment_rows);
-  for (long s = 0; s < ns; ++s)
-    r(s) = p.target[static_cast<std::size_t>(s)] - site_potential(p.pos, q, p.sites[static_cast<std::size_t>(s)]);
+  Residual res{Eigen::VectorXd(ns + moment_rows), std::vector<double>(static_cast<std::size_t>(ns))};
+  Eigen::VectorXd& r = res.r;
+  for (long s = 0; s < ns; ++s) {
+    const std::size_t k = static_cast<std::size_t>(s);
+    double magnitude = 0.0;
+    r(s) = p.target[k] - potential_at_site(p.pos, q, p.sites[k], magnitude);
+    // The terms' rounding, and the sum's and the difference's own.
+    res.room[k] = term_rounding_units * unit_roundoff * magnitude + 2 * unit_roundoff * std::fabs(p.target[k]);
+  }
   Sum total, d[3];
   for (std::size_t k = 0; k < p.pos.size(); ++k) {
     total.add(q[k]);
-    for (int c = 0; c < 3; ++c) d[c].add(q[k] * p.pos[k][c]);
+    for (int c = 0; c < 3; ++c) {
+      double prod, err;
+      two_product(q[k], p.pos[k][c], prod, err);
+      d[c].add(prod);
+      d[c].add(err);
+    }
   }
   r(ns) = -total.value();
   for (int c = 0; c < 3; ++c) r(ns + 1 + c) = -d[c].value();
-  return r;
+  return res;
 }
 
 std::string figure(double v) {
@@ -70,10 +122,8 @@ std::string figure(double v) {
 }  // namespace
 
 double site_potential(const std::vector<Point>& pos, const std::vector<double>& q, std::size_t i) {
-  Sum v;
-  for (std::size_t k = 0; k < pos.size(); ++k)
-    if (k != i) v.add(q[k] / distance(pos[i], pos[k]));
-  return coulomb_volt_angstrom * v.value();
+  double magnitude = 0.0;
+  return potential_at_site(pos, q, i, magnitude);
 }
 
 Misses misses_of(const FitProblem& p, const std::vector<double>& q) {
@@ -106,7 +156,7 @@ FitResult fit_charges(const FitProblem& p) {
     for (int c = 0; c < 3; ++c) at(k, ns + 1 + c) = r[c];
     radius = std::max(radius, std::hypot(r[0], r[1], r[2]));
   }
-  Eigen::VectorXd b = residual(p, p.q);
+  Residual b = residual(p, p.q);
 
   // Constraints of unit length: volts, charges and dipoles weigh alike in
   // the decomposition's rank decision.
@@ -125,10 +175,11 @@ FitResult fit_charges(const FitProblem& p) {
   const Eigen::CompleteOrthogonalDecomposition<Eigen::MatrixXd> cod(rt);
   res.rank = cod.rank();
   // The solution, then one step of refinement on its residual summed
-  // without loss: the decomposition's own rounding is what is left.
+  // without loss: the decomposition's own rounding is what is left. The
+  // misses are bounds: a site's residual with the rounding it may hide.
   for (int step = 0; step < refinement_steps; ++step) {
     Eigen::VectorXd y = Eigen::VectorXd::Zero(nf);
-    y.head(res.constraints) = cod.solve(Eigen::VectorXd(b.array() / len.array()));
+    y.head(res.constraints) = cod.solve(Eigen::VectorXd(b.r.array() / len.array()));
     const Eigen::VectorXd dq = qr.householderQ() * y;
     for (long k = 0; k < nf; ++k) res.q[p.fitted[static_cast<std::size_t>(k)]] += dq(k);
     b = residual(p, res.q);

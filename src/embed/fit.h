@@ -20,7 +20,9 @@ struct FitProblem {
   std::vector<std::size_t> fitted;   // zone 3: the charges that may change
 };
 
-// How far the fitted array misses each kind of constraint.
+// How far the fitted array misses each kind of constraint, at most: the
+// potential's rounding is counted in, the charge's and dipole's sums carry
+// no rounding of their terms.
 struct Misses {
   double potential = 0.0;  // largest |array - target| over the sites, volts
   double charge = 0.0;     // |total charge|, e

@@ -56,6 +56,8 @@ const Case cases[] = {
     {"missing value", {"x.cif", "--output"}, {"usage: option '--output' needs a value"}},
     {"value given to a flag", {"--check=yes"}, {"usage: --check takes no value"}},
     {"value given to help", {"--help=1"}, {"usage: --help takes no value"}},
+    {"empty operand", {"--check", ""}, {"usage: an empty file name"}},
+    {"empty operand after --", {"--", ""}, {"usage: an empty file name"}},
 };
 
 TEST(CliOptions, EachCommandLineGivesItsOutcome) {
@@ -77,6 +79,13 @@ TEST(CliError, OneLineNamingTheFileAndForUsageAPointerToHelp) {
   EXPECT_EQ(cli::run("kestrin-x", [] { return 0; }), 0);
   EXPECT_EQ(cli::run("kestrin-x", []() -> int { throw cli::Error("f", "bad", cli::status_input); }), 1);
   EXPECT_EQ(cli::run("kestrin-x", []() -> int { throw cli::usage_error("bad"); }), 2);
+}
+
+// A name or a value quoted back keeps the message on its line.
+TEST(CliError, ControlCharactersAreEscaped) {
+  EXPECT_EQ(cli::error_text("kestrin-x", cli::Error("a\nb.cif", "got 'x\ty\r\x01\x7f'")),
+            "kestrin-x: a\\nb.cif: got 'x\\ty\\r\\x01\\x7f'\n");
+  EXPECT_EQ(cli::escaped("Zn\xc3\xa9 ok"), "Zn\xc3\xa9 ok");  // UTF-8 stays as it is
 }
 
 }  // namespace

@@ -226,6 +226,7 @@ TEST(EmbedRun, Refusals) {
       {{std::string(KESTRIN_SOURCE_DIR) + "/tests/embed/data/two_on_one_site.coord", "--qm=2"}, 1,
        "two_on_one_site.coord: the crystal's potential: ion 1 lies on an image of ion 2"},
       {{mgo}, 2, "no quantum region (--qm R)"},
+      {{"", "--qm=2.2"}, 2, "an empty file name"},
       {{mgo, "--qm=2.2", "--zone2=1"}, 2, "zone radii out of order"},
       {{mgo, "--qm=2.2", "--boundary=1", "--radius=12"}, 2, "give --ecp EL=NAME for Mg"},
       {{mgo, "--qm=2.2", "--mult=2", "--radius=12"}, 2, "does not suit 70 electrons"},
