@@ -10,16 +10,6 @@ namespace {
 
 using namespace kestrin::proc;
 
-const std::string mgo =
-    "$cell\n"
-    "  7.96 0 0\n"
-    "  0 7.96 0\n"
-    "  0 0 7.96\n"
-    "$coor\n"
-    "Mg 0 0 0\n"
-    "O 3.98 0 0\n"
-    "$end\n";
-
 TEST(HelpVersion, AloneTheyPrintAndLeaveNoReport) {
   TempDir dir;
   const Result help = run(dir.path(), {"--help"});
@@ -38,8 +28,8 @@ TEST(HelpVersion, AloneTheyPrintAndLeaveNoReport) {
 
 TEST(HelpVersion, WithACutoffOrAPathTheNameIsAStructureFile) {
   TempDir dir;
-  write_file(dir / "--help", mgo);
-  write_file(dir / "-h", mgo);
+  write_file(dir / "--help", text::kMgO);
+  write_file(dir / "-h", text::kMgO);
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help", "5"}, {"./--help"}, {"-h", "5"}, {"./-h"}}) {
     std::filesystem::remove(dir / "ligands.dat");

@@ -5,32 +5,19 @@
 #include <cmath>
 #include <vector>
 
+#include "charge_lattices.h"
+
 namespace kestrin {
 namespace {
 
-// Rock salt's conventional cube of edge L, unit charges.
-struct Crystal {
-  std::array<Vec3, 3> lattice;
-  std::vector<Vec3> pos;
-  std::vector<double> q;
-};
-Crystal rock_salt(double L) {
-  Crystal c{{{{L, 0, 0}, {0, L, 0}, {0, 0, L}}}, {}, {}};
-  const double f[4][3] = {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
-  for (const auto& p : f) {
-    c.pos.push_back({p[0] * L, p[1] * L, p[2] * L});
-    c.q.push_back(1);
-    c.pos.push_back({p[0] * L + L / 2, p[1] * L, p[2] * L});
-    c.q.push_back(-1);
-  }
-  return c;
-}
+using test::ChargeLattice;
+const auto rock_salt = test::rock_salt_cube;
 
 // The site potentials are the published Madelung constant over the nearest
 // distance; an image of a site (a lattice vector away) gives the same value.
 TEST(EwaldPoints, SitePotentialsOfRockSalt) {
   const double L = 4.2;
-  const Crystal c = rock_salt(L);
+  const ChargeLattice c = rock_salt(L);
   const EwaldPoint pts[] = {{c.pos[0], 0}, {c.pos[1], 1}, {{c.pos[0][0] + 3 * L, c.pos[0][1] - L, c.pos[0][2]}, 0}};
   const PointPotentials r = ewald_at_points(c.lattice, c.pos, c.q, pts, 1e-14);
   ASSERT_EQ(r.error, "");
@@ -64,7 +51,7 @@ TEST(EwaldPoints, AgreesWithTheOnePointSumBetweenIons) {
 }
 
 TEST(EwaldPoints, RefusesAPointOnAnotherIon) {
-  const Crystal c = rock_salt(4.0);
+  const ChargeLattice c = rock_salt(4.0);
   const EwaldPoint pts[] = {{c.pos[1], 0}};
   const PointPotentials r = ewald_at_points(c.lattice, c.pos, c.q, pts, 1e-12);
   EXPECT_NE(r.error.find("lies on an image of ion 2"), std::string::npos) << r.error;

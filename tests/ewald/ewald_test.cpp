@@ -5,27 +5,17 @@
 #include <cmath>
 #include <vector>
 
+#include "charge_lattices.h"
+
 namespace kestrin {
 namespace {
 
-struct Crystal {
-  std::array<Vec3, 3> lattice;
-  std::vector<Vec3> pos;
-  std::vector<double> q;
-};
+using test::caesium_chloride;
+using test::ChargeLattice;
+using test::rock_salt;
+using test::zinc_blende;
 
-// Two-ion primitive cells of edge-L cubic crystals, cation first.
-Crystal rock_salt(double L) {
-  return {{{{0, L / 2, L / 2}, {L / 2, 0, L / 2}, {L / 2, L / 2, 0}}}, {{0, 0, 0}, {L / 2, L / 2, L / 2}}, {1, -1}};
-}
-Crystal caesium_chloride(double L) {
-  return {{{{L, 0, 0}, {0, L, 0}, {0, 0, L}}}, {{0, 0, 0}, {L / 2, L / 2, L / 2}}, {1, -1}};
-}
-Crystal zinc_blende(double L) {
-  return {{{{0, L / 2, L / 2}, {L / 2, 0, L / 2}, {L / 2, L / 2, 0}}}, {{0, 0, 0}, {L / 4, L / 4, L / 4}}, {1, -1}};
-}
-
-double potential(const Crystal& c, double width = 0.0, std::size_t centre = 0) {
+double potential(const ChargeLattice& c, double width = 0.0, std::size_t centre = 0) {
   const EwaldResult r = ewald_potential(c.lattice, c.pos, c.q, centre, width);
   EXPECT_EQ(r.error, "");
   return r.potential;
@@ -36,7 +26,7 @@ double potential(const Crystal& c, double width = 0.0, std::size_t centre = 0) {
 TEST(Ewald, MadelungConstantsOfTextbookLattices) {
   struct Case {
     const char* name;
-    Crystal c;
+    ChargeLattice c;
     double d;
     double m;
   };
@@ -59,7 +49,7 @@ TEST(Ewald, MadelungConstantsOfTextbookLattices) {
 // -2.8372974794806 / L (the published constant of that Wigner lattice).
 TEST(Ewald, ChargedCellGetsTheNeutralisingBackground) {
   const double L = 5.0;
-  const Crystal c{{{{L, 0, 0}, {0, L, 0}, {0, 0, L}}}, {{1, 2, 3}}, {1}};
+  const ChargeLattice c{{{{L, 0, 0}, {0, L, 0}, {0, 0, L}}}, {{1, 2, 3}}, {1}};
   const EwaldResult r = ewald_potential(c.lattice, c.pos, c.q, 0);
   EXPECT_EQ(r.error, "");
   EXPECT_TRUE(r.background);
@@ -73,7 +63,7 @@ TEST(Ewald, InvariantUnderWidthBasisAndSupercell) {
   const double L = 8.1;
   // A less symmetric crystal than the textbook ones, so that nothing cancels
   // by symmetry: rock salt with the anion moved off its site, charges 2 and -2.
-  Crystal base = rock_salt(L);
+  ChargeLattice base = rock_salt(L);
   base.pos[1] = {L / 2 + 0.31, L / 2 - 0.17, L / 2 + 0.05};
   base.q = {2, -2};
   const double ref = potential(base);
@@ -84,7 +74,7 @@ TEST(Ewald, InvariantUnderWidthBasisAndSupercell) {
   EXPECT_NEAR(potential(base, alpha * 2), ref, 1e-9 * std::fabs(ref));
 
   // a' = a + 2b, b' = b + c, c' = a + 2b + c: determinant 1 (unimodular).
-  Crystal skew = base;
+  ChargeLattice skew = base;
   const auto& v = base.lattice;
   for (int i = 0; i < 3; ++i) {
     skew.lattice[0][i] = v[0][i] + 2 * v[1][i];
@@ -96,7 +86,7 @@ TEST(Ewald, InvariantUnderWidthBasisAndSupercell) {
   EXPECT_NEAR(potential(skew), ref, 1e-9 * std::fabs(ref));
 
   // A 2 x 1 x 3 supercell, the centre ion still first.
-  Crystal super;
+  ChargeLattice super;
   super.lattice = {{{2 * v[0][0], 2 * v[0][1], 2 * v[0][2]}, v[1], {3 * v[2][0], 3 * v[2][1], 3 * v[2][2]}}};
   for (int i0 = 0; i0 < 2; ++i0)
     for (int i2 = 0; i2 < 3; ++i2)
@@ -113,7 +103,7 @@ TEST(Ewald, RefusesCellsItCannotSum) {
   const double L = 6.0;
   struct Case {
     const char* name;
-    Crystal c;
+    ChargeLattice c;
     const char* error;
   };
   const Case cases[] = {
