@@ -27,6 +27,16 @@ struct Error : std::runtime_error {
 // A fault of the command line.
 inline Error usage_error(const std::string& message) { return Error({}, message, status_usage); }
 
+// A character that moves the cursor or does nothing visible (C0 and DEL);
+// bytes of UTF-8 sequences are not.
+inline bool is_control(unsigned char c) { return c < 0x20 || c == 0x7f; }
+
+inline bool has_control(std::string_view text) {
+  for (const char ch : text)
+    if (is_control(static_cast<unsigned char>(ch))) return true;
+  return false;
+}
+
 // `text` with each control character written as an escape (\n, \t, \r or
 // \xHH), so that a file name or a value quoted back stays on its line.
 inline std::string escaped(std::string_view text) {
@@ -34,7 +44,7 @@ inline std::string escaped(std::string_view text) {
   std::string out;
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c != 0x7f) {
+    if (!is_control(c)) {
       out += ch;
     } else if (c == '\n') {
       out += "\\n";

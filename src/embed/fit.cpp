@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "lattice/rounding.h"
 #include "structure/units.h"
 
 namespace kestrin::embed {
@@ -60,17 +61,6 @@ struct Sum {
   double value() const { return s + c; }
 };
 
-// a b = p + e exactly (Dekker's product on Veltkamp's halves, for want of a
-// fused multiply-add), so that the dipole's sum carries no product's
-// rounding, however large the charges a fit may give.
-void two_product(double a, double b, double& p, double& e) {
-  constexpr double split = 134217729.0;  // 2^27 + 1
-  p = a * b;
-  const double ca = split * a, ah = ca - (ca - a), al = a - ah;
-  const double cb = split * b, bh = cb - (cb - b), bl = b - bh;
-  e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
-}
-
 // The potential in volts at site i of every centre but i; `magnitude` gets
 // the sum of its terms' magnitudes, in volts.
 double potential_at_site(const std::vector<Point>& pos, const std::vector<double>& q, std::size_t i,
@@ -101,6 +91,8 @@ Residual residual(const FitProblem& p, const std::vector<double>& q) {
   Sum total, d[3];
   for (std::size_t k = 0; k < p.pos.size(); ++k) {
     total.add(q[k]);
+    // Exact products: the dipole's sum carries no product's rounding,
+    // however large the charges a fit may give.
     for (int c = 0; c < 3; ++c) {
       double prod, err;
       two_product(q[k], p.pos[k][c], prod, err);

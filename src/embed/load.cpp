@@ -32,12 +32,8 @@ Loaded load(const import::Options& o, const std::string& text, bool neutralise) 
   const import::Charges ch = import::choose_charges(c, o);
   l.charges = ch.source;
   const std::vector<double> q = import::kestrin_charges(c, ch);
-  l.crystal.cell = c.cell;
-  for (std::size_t i = 0; i < c.ions.size(); ++i) {
-    Ion ion = c.ions[i];
-    ion.q = q[i];
-    l.crystal.ions.push_back(std::move(ion));
-  }
+  l.crystal = c;  // the core model, without the source's metadata
+  for (std::size_t i = 0; i < q.size(); ++i) l.crystal.ions[i].q = q[i];
   l.notes = c.warnings;
 
   double sum = 0.0;

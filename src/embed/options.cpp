@@ -58,14 +58,6 @@ bool is_import_option(const std::string& name) {
   return false;
 }
 
-// No control character (a newline would start a line of its own in the
-// input file the text is written into).
-bool printable(const std::string& v) {
-  for (unsigned char c : v)
-    if (c < 0x20 || c == 0x7f) return false;
-  return true;
-}
-
 double distance(const std::string& name, const std::string& v, bool zero_ok) {
   double x = 0.0;
   const auto r = std::from_chars(v.data(), v.data() + v.size(), x);
@@ -131,8 +123,9 @@ Options parse_options(const std::vector<std::string>& args) {
       o.code = code_of(v);
     } else if (g.name == "--method") {
       if (v.empty()) throw cli::usage_error("--method: empty value");
-      // It goes into an input file's line as it stands.
-      if (!printable(v)) throw cli::usage_error("--method: a control character in '" + v + "'");
+      // It goes into an input file's line as it stands: a newline would
+      // start a line of its own.
+      if (cli::has_control(v)) throw cli::usage_error("--method: a control character in '" + v + "'");
       o.method = v;
     } else if (g.name == "--mult") {
       o.mult = whole<int>(g.name, v, 1);
@@ -144,7 +137,7 @@ Options parse_options(const std::vector<std::string>& args) {
       if (atomic_number(el) == 0) throw cli::usage_error("--ecp: '" + el + "' is not an element symbol");
       const std::string name = v.substr(eq + 1);
       // ORCA reads the name between double quotes.
-      if (!printable(name) || name.find_first_of(" \"") != std::string::npos)
+      if (cli::has_control(name) || name.find_first_of(" \"") != std::string::npos)
         throw cli::usage_error("--ecp: a pseudopotential name is one word without quotes, got '" + name + "'");
       o.ecp[el] = name;
     }

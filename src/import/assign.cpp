@@ -195,21 +195,22 @@ std::vector<IonPair> pairs_within(const Crystal& c, double reach) {
   // covers the roundings of the square root and of the conversion.
   const double past_reach2 = reach_bohr * reach_bohr * (1 + reach_room);
   const double round_r = images.rounding_radius();
-  const double round_r2 = round_r * round_r;
-  std::vector<Vec3> frac;
-  if (!c.cluster)
-    for (const Ion& ion : c.ions) frac.push_back(images.fractional(ion.xyz));
   std::vector<IonPair> out;
   for (std::size_t i = 0; i < c.ions.size(); ++i) {
     for (std::size_t j = i + 1; j < c.ions.size(); ++j) {
-      const Vec3 d = c.cluster ? sub(c.ions[j].xyz, c.ions[i].xyz) : images.rounded_frac(sub(frac[j], frac[i]));
-      const double len2 = dot(d, d);
+      // The difference of the Cartesian positions, rounded as a whole: each
+      // ion's own fractional coordinates would carry the rounding of its
+      // distance from the origin, which in a strongly skewed cell is not
+      // small beside a contact.
+      const Vec3 d = sub(c.ions[j].xyz, c.ions[i].xyz);
+      const Vec3 x = c.cluster ? d : images.rounded(d);
+      const double len2 = dot(x, x);
       // Rounding finds every image nearer than its radius; beyond that only
       // a search finds a nearer one, and only one within reach matters.
-      const bool search = !c.cluster && !(len2 < round_r2) && reach_bohr > round_r;
+      const bool search = !c.cluster && !(len2 < round_r * round_r) && reach_bohr > round_r;
       if (!search && !(len2 <= past_reach2)) continue;
       double len = std::sqrt(len2);
-      if (search) len = std::min(len, images.nearest_within(sub(c.ions[j].xyz, c.ions[i].xyz), reach_bohr));
+      if (search) len = std::min(len, images.nearest_within(d, reach_bohr));
       const double r = len * bohr_to_angstrom;
       if (r < reach) out.push_back({i, j, r});
     }

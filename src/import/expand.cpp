@@ -27,26 +27,15 @@ double wrap_unit(double x) {
   return w >= 1.0 ? 0.0 : w;
 }
 
+// The search radius is a little wide, so that the comparison in Angstrom
+// alone decides.
 ImageWithin::ImageWithin(const Cell& cell, double tol)
-    : images_(cell), tol_(tol), r_(tol / bohr_to_angstrom * (1 + radius_room)) {
-  search_ = !(r_ < images_.rounding_radius());
-  past2_ = r_ * r_;
-}
+    : images_(cell), tol_(tol), r_(tol / bohr_to_angstrom * (1 + radius_room)) {}
 
 bool ImageWithin::operator()(const double a[3], const double b[3]) const {
   // Rounded in the cell's own basis first: where that finds the nearest
   // image, as in any cell not strongly skewed, the distance keeps every bit.
-  Vec3 d;
-  for (int k = 0; k < 3; ++k) {
-    d[k] = a[k] - b[k];
-    d[k] -= nearest_whole(d[k]);
-  }
-  const Vec3 x = frac_to_cart(images_.cell(), d);
-  const double len2 = dot(x, x);
-  if (len2 <= past2_ && std::sqrt(len2) * bohr_to_angstrom < tol_) return true;
-  // The search radius is a little wide, so that the comparison in Angstrom
-  // alone decides.
-  return search_ && images_.nearest_within(x, r_) * bohr_to_angstrom < tol_;
+  return images_.nearest_within_frac({a[0] - b[0], a[1] - b[1], a[2] - b[2]}, r_) * bohr_to_angstrom < tol_;
 }
 
 std::vector<Site> settle_occupancy(const std::vector<Site>& sites, const Cell& cell, double tol,

@@ -65,9 +65,7 @@ class ImageWithin {
  private:
   Images images_;
   double tol_;
-  double r_;       // the search radius, Bohr: tol a little widened
-  bool search_;    // whether an image within r_ can lie beyond rounding's reach
-  double past2_;   // squared Bohr lengths beyond this are surely not within tol
+  double r_;  // the search radius, Bohr: tol a little widened
 };
 
 }  // namespace kestrin::import

@@ -8,7 +8,9 @@
 // enumerated, layer by layer, from exact bounds.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "lattice/lattice.h"
 
@@ -44,6 +46,21 @@ class Images {
   // cell). Lengths within a few roundings of r may go either way. Cheaper
   // than nearest when r is small: most translations are never looked at.
   double nearest_within(const Vec3& d, double r) const;
+  // The same for a fractional difference f in the cell as given, the form
+  // the merge's questions about pairs of fractional positions take: where
+  // rounding f finds the nearest image (shorter than rounding_radius()), or
+  // r is below that radius, the rounded image alone decides and no search
+  // is made; a search starts from that image.
+  // Inline: the merge asks it of every pair of positions.
+  double nearest_within_frac(const Vec3& f, double r) const {
+    constexpr double none = std::numeric_limits<double>::infinity();
+    if (flat_) return none;
+    const Vec3 x = rounded_frac(f);
+    const double len2 = dot(x, x);
+    const double len = len2 <= r * r ? std::sqrt(len2) : none;
+    if (len2 < rounding_radius_ * rounding_radius_ || r < rounding_radius_) return len;
+    return std::min(len, nearest_within(x, r));
+  }
 
   // The length of the shortest non-zero translation; infinity when flat.
   double shortest() const;
@@ -51,14 +68,12 @@ class Images {
   // d less the translation that rounding its fractional coordinates (in the
   // cell as given) picks: the nearest image whenever that is shorter than
   // rounding_radius(), whose coordinates then lie within 1/2 of zero.
-  Vec3 rounded(const Vec3& d) const { return rounded_frac(fractional(d)); }
-  // The same from the fractional difference f (in the cell as given): for
-  // many pairs of ions, each ion's coordinates are then converted once.
+  Vec3 rounded(const Vec3& d) const { return rounded_frac(cart_to_frac(given_recip_, d)); }
+  // The same from the fractional difference f (in the cell as given).
   Vec3 rounded_frac(Vec3 f) const {
     for (double& x : f) x -= nearest_whole(x);
     return frac_to_cart(cell_, f);
   }
-  Vec3 fractional(const Vec3& xyz) const { return cart_to_frac(given_recip_, xyz); }
   double rounding_radius() const { return rounding_radius_; }  // zero when flat
 
  private:

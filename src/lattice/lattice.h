@@ -17,6 +17,8 @@
 #include <array>
 #include <cmath>
 
+#include "lattice/rounding.h"
+
 namespace kestrin {
 
 using Vec3 = std::array<double, 3>;
@@ -27,19 +29,6 @@ inline double norm(const Vec3& u) { return std::sqrt(dot(u, u)); }
 inline Vec3 sub(const Vec3& u, const Vec3& v) { return {u[0] - v[0], u[1] - v[1], u[2] - v[2]}; }
 inline Vec3 cross(const Vec3& u, const Vec3& v) {
   return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-}
-
-// x rounded to the nearest whole number, ties to even: std::nearbyint in
-// the default rounding mode, without its library call (the nearest-image
-// questions round three numbers for every pair of ions). Below 2^51 in
-// magnitude, adding and taking away 1.5 * 2^52 leaves no fraction; larger
-// numbers (and NaN) go to nearbyint. A negative x that rounds to zero gives
-// +0 where nearbyint gives -0.
-inline double nearest_whole(double x) {
-  constexpr double exact_below = 2251799813685248.0;  // 2^51
-  constexpr double shift = 6755399441055744.0;        // 1.5 * 2^52
-  if (!(std::fabs(x) < exact_below)) return std::nearbyint(x);
-  return (x + shift) - shift;
 }
 
 // The lattice point n0 a + n1 b + n2 c; whole n give a translation.

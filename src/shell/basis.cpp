@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lattice/rounding.h"
+
 namespace kestrin::shell {
 
 namespace {
 
-// Splits a double into two halves of 26 bits each (2^27 + 1, Veltkamp).
-constexpr double splitter = 134217729.0;
 // Rounds of reduction: three vectors settle in a few dozen unless rounding
 // makes them swap back and forth.
 constexpr int most_rounds = 1000;
@@ -17,19 +17,6 @@ constexpr int most_rounds = 1000;
 constexpr real lovasz = 0.99;
 
 }  // namespace
-
-void two_product(double x, double y, double& hi, double& lo) {
-  auto split = [](double z, double& h, double& l) {
-    const double t = splitter * z;
-    h = t - (t - z);
-    l = z - h;
-  };
-  hi = x * y;
-  double xh, xl, yh, yl;
-  split(x, xh, xl);
-  split(y, yh, yl);
-  lo = ((xh * yh - hi) + xh * yl + xl * yh) + xl * yl;
-}
 
 void reduced_vectors(const double cell[3][3], const int64_t u[3][3], real vec[3][3]) {
   for (int k = 0; k < 3; ++k) {

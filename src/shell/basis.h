@@ -15,9 +15,6 @@
 
 namespace kestrin::shell {
 
-// x * y as hi + lo exactly (no fused multiply-add is ever contracted here).
-void two_product(double x, double y, double& hi, double& lo);
-
 // The reduced vectors, each component summed in double-double so that
 // cancelling terms leave it as accurate as the cell's own.
 void reduced_vectors(const double cell[3][3], const int64_t u[3][3], real vec[3][3]);

@@ -32,6 +32,23 @@ TEST(PairsWithin, SkewedCellFindsTheNearestImage) {
   EXPECT_NEAR(p[0].r, std::sqrt(4.25) * 0.529177, 1e-12);
 }
 
+// Two ions some 2.5e9 Bohr out along a long, skewed vector, 217280.14 Bohr
+// apart along c = (0, 0, 8.38868658...): 25902 steps of c leave 3.615951
+// Bohr (worked in exact fractions). Their own fractional coordinates would
+// carry the rounding of their distance from the origin; the difference does
+// not.
+TEST(PairsWithin, FarIonsInASkewedCellKeepTheirDistance) {
+  Crystal c;
+  c.cell = {{{17.007541899969198, 1.6828962710019519, 5.6691806333230659},
+             {0, 13.018819789975755, 2455236204.5213604},
+             {0, 0, 8.3886865831281394}}};
+  c.ions = {ion("O", 16.148207499570084, 2455236204.5213604, 241830.23827566201),
+            ion("O", 16.148207499570084, 2455236204.5213604, 24550.094350283554)};
+  const std::vector<IonPair> p = pairs_within(c, 3.0);
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_NEAR(p[0].r, 3.615950806615235 * 0.529177, 1e-6);
+}
+
 // Through the cell face: 9.5 Bohr apart in the cell, 0.5 Bohr as images.
 TEST(PairsWithin, ImageAcrossTheFaceAndClusterWithout) {
   Crystal c;
