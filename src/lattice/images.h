@@ -28,8 +28,10 @@ Cell reduce_basis(Cell c);
 // A cell prepared for nearest-image questions. A cell without volume, or with
 // a non-finite component, is flat: it has no answers (NaN or infinity below).
 // A search looks at some 1e6 translations at most and then takes the best it
-// has seen: only a basis that rounding kept from reducing (vectors of 1e44
-// Bohr beside ones of a few) comes near that.
+// has seen: only a basis that rounding kept from reducing comes near that,
+// and its answers are then no more than the best seen. A vector some 1e14
+// times longer than the others is enough (1.8e15 Bohr beside a few: the
+// nearest image of some 3 Angstrom came out as 1.4e7).
 class Images {
  public:
   explicit Images(const Cell& cell);
