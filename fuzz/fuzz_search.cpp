@@ -10,7 +10,8 @@
 //    share per unit counted;
 //  - a second search of the same cell gives the same table and work;
 //  - where every value is finite and the plain enumeration of the boxes
-//    around each ion is small, the table is that enumeration's exactly.
+//    around each ion is small, the table is that enumeration's exactly;
+//    for a cell whose reciprocal lengths are not finite, of its printed box.
 
 #include <time.h>
 
@@ -132,7 +133,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool finite = std::isfinite(rcut);
   for (int k = 0; k < count; ++k) finite = finite && std::isfinite(seen[k]);
   if (!finite) return 0;
-  const kestrin::reference::Outcome want = kestrin::reference::enumerate(*s, rcut, reference_most);
+  // A cell whose reciprocal lengths are not finite (their products overflow)
+  // is searched over its printed box alone; every other cell over every
+  // 32-bit translation.
+  const bool printed_box = !(std::isfinite(g.len[0]) && std::isfinite(g.len[1]) && std::isfinite(g.len[2]));
+  const kestrin::reference::Outcome want = printed_box
+                                               ? kestrin::reference::enumerate_box(*s, rcut, g.n, reference_most)
+                                               : kestrin::reference::enumerate(*s, rcut, reference_most);
   if (!want.affordable || r.end == kestrin::SearchEnd::too_degenerate) return 0;
   if (!kestrin::reference::compare(want, r.end, *a).empty()) fail("the table is not the plain enumeration's");
   return 0;

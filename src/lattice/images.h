@@ -70,7 +70,14 @@ class Images {
   // d less the translation that rounding its fractional coordinates (in the
   // cell as given) picks: the nearest image whenever that is shorter than
   // rounding_radius(), whose coordinates then lie within 1/2 of zero.
-  Vec3 rounded(const Vec3& d) const { return rounded_frac(cart_to_frac(given_recip_, d)); }
+  // The translation is taken from d itself, so that the result is an image
+  // of d to the rounding of d's own size, however skewed the cell: going
+  // back through the fractional coordinates would carry their rounding
+  // times the cell's longest vector.
+  Vec3 rounded(const Vec3& d) const {
+    const Vec3 f = cart_to_frac(given_recip_, d);
+    return sub(d, combo(cell_, nearest_whole(f[0]), nearest_whole(f[1]), nearest_whole(f[2])));
+  }
   // The same from the fractional difference f (in the cell as given).
   Vec3 rounded_frac(Vec3 f) const {
     for (double& x : f) x -= nearest_whole(x);

@@ -6,6 +6,7 @@
 // against the plain enumeration.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "reference.h"
@@ -82,6 +83,27 @@ TEST(MissingImages, EachCellGivesThePlainEnumeration) {
     ASSERT_TRUE(want.affordable);
     EXPECT_EQ(reference::compare(want, got.end, *lig), "");
   }
+}
+
+// A cell whose reciprocal lengths overflow (a vector of 7e305 Bohr beside
+// one of 1e-310) is searched over its printed box, as kestrin's ranges say:
+// the 32-bit translations hold a fifth image beyond it. The search's fuzz
+// target once held this cell to the larger box.
+TEST(MissingImages, OverflowingReciprocalsSearchThePrintedBox) {
+  auto s = shell_test::new_structure();
+  set_cell(s->cell, {0.87194092324943051, 1.0461828303609747e+24, -6.1369333876904043e-92},
+           {0, 6.5187706828081234e-311, -1}, {-7.4594210167171111e+305, -3162277660168.3794, 1.303754217245015e-309});
+  add_ion(*s, "Na", 0, 0, 0, 1);
+  add_ion(*s, "Cl", -1, -9.9999999999999995e-07, 1, -1);
+  const double rcut = 1.5;
+  const Geometry g = lattice_geometry(s->cell, rcut);
+  EXPECT_FALSE(std::isfinite(g.len[0]) && std::isfinite(g.len[1]) && std::isfinite(g.len[2]));
+  auto lig = shell_test::new_ligands();
+  const SearchResult got = shell_search(*s, rcut, g, *lig);
+  EXPECT_EQ(got.strategy, Strategy::box);
+  EXPECT_EQ(reference::compare(reference::enumerate_box(*s, rcut, g.n), got.end, *lig), "");
+  EXPECT_EQ(lig->nlig, 4);
+  EXPECT_EQ(reference::enumerate(*s, rcut).images.size(), 5u);
 }
 
 // The reduced form: a = (1e-300, 1e265, 1e-300). Cl under (0, -1, 0) lies at

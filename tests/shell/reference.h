@@ -64,40 +64,22 @@ inline void reciprocal(const double cell[3][3], double rc[3][3]) {
   }
 }
 
-// Every image within rcut of ion 1 among the 32-bit translations, walking
-// for each ion the box of translations that can bring it within the cutoff
-// (from the reciprocal vectors, one step wider on each side), when the
-// boxes hold at most `most` candidates together.
-inline Outcome enumerate(const Structure& s, double rcut, double most = 4e6) {
+// The translations walked for one ion.
+struct Range {
+  int64_t lo[3], hi[3];
+};
+
+// Every image within rcut of ion 1 among the translations of each ion's
+// range, when the ranges hold at most `most` candidates together.
+inline Outcome walk(const Structure& s, double rcut, const std::vector<Range>& ranges, double most) {
   Outcome out;
   const double threshold = static_cast<double>(1e-4f);
-  double rc[3][3];
-  reciprocal(s.cell, rc);
-  struct Range {
-    int64_t lo[3], hi[3];
-  };
-  std::vector<Range> ranges(s.nat + 1);
   double total = 0;
   for (int i = 1; i <= s.nat; ++i) {
-    Range& r = ranges[i];
     double size = 1;
     for (int k = 0; k < 3; ++k) {
-      // Translation k of an image at offset d is b_k . (d - v), v = x_i - x_1.
-      double centre = 0, len = 0;
-      for (int j = 0; j < 3; ++j) {
-        centre -= rc[j][k] * (s.xyz[i][j] - s.xyz[1][j]);
-        len += rc[j][k] * rc[j][k];
-      }
-      const double half = std::sqrt(len) * rcut * (1 + 1e-9) + 2;
-      const double lo = std::clamp(std::floor(centre - half), -2147483648.0, 2147483648.0);
-      const double hi = std::clamp(std::ceil(centre + half), -2147483649.0, 2147483647.0);
-      if (!std::isfinite(lo) || !std::isfinite(hi)) {  // also NaN, which clamp passes on
-        out.affordable = false;
-        return out;
-      }
-      r.lo[k] = static_cast<int64_t>(lo);
-      r.hi[k] = static_cast<int64_t>(hi);
-      size *= hi >= lo ? hi - lo + 1 : 0;
+      const Range& r = ranges[i];
+      size *= r.hi[k] >= r.lo[k] ? static_cast<double>(r.hi[k] - r.lo[k] + 1) : 0;
     }
     total += size;
   }
@@ -131,6 +113,51 @@ inline Outcome enumerate(const Structure& s, double rcut, double most = 4e6) {
   });
   out.overflow = out.images.size() > static_cast<size_t>(max_ligands);
   return out;
+}
+
+// Every image within rcut of ion 1 among the 32-bit translations, walking
+// for each ion the box of translations that can bring it within the cutoff
+// (from the reciprocal vectors, one step wider on each side), when the
+// boxes hold at most `most` candidates together.
+inline Outcome enumerate(const Structure& s, double rcut, double most = 4e6) {
+  Outcome out;
+  double rc[3][3];
+  reciprocal(s.cell, rc);
+  std::vector<Range> ranges(s.nat + 1);
+  for (int i = 1; i <= s.nat; ++i) {
+    Range& r = ranges[i];
+    for (int k = 0; k < 3; ++k) {
+      // Translation k of an image at offset d is b_k . (d - v), v = x_i - x_1.
+      double centre = 0, len = 0;
+      for (int j = 0; j < 3; ++j) {
+        centre -= rc[j][k] * (s.xyz[i][j] - s.xyz[1][j]);
+        len += rc[j][k] * rc[j][k];
+      }
+      const double half = std::sqrt(len) * rcut * (1 + 1e-9) + 2;
+      const double lo = std::clamp(std::floor(centre - half), -2147483648.0, 2147483648.0);
+      const double hi = std::clamp(std::ceil(centre + half), -2147483649.0, 2147483647.0);
+      if (!std::isfinite(lo) || !std::isfinite(hi)) {  // also NaN, which clamp passes on
+        out.affordable = false;
+        return out;
+      }
+      r.lo[k] = static_cast<int64_t>(lo);
+      r.hi[k] = static_cast<int64_t>(hi);
+    }
+  }
+  return walk(s, rcut, ranges, most);
+}
+
+// The same over the printed box |i_k| <= n[k] for every ion: all that a
+// cell without a usable frame (a non-finite reciprocal length, say) is
+// searched over.
+inline Outcome enumerate_box(const Structure& s, double rcut, const int32_t n[3], double most = 4e6) {
+  std::vector<Range> ranges(s.nat + 1);
+  for (int i = 1; i <= s.nat; ++i)
+    for (int k = 0; k < 3; ++k) {
+      ranges[i].lo[k] = -static_cast<int64_t>(n[k]);
+      ranges[i].hi[k] = n[k];
+    }
+  return walk(s, rcut, ranges, most);
 }
 
 // Empty when the table holds exactly the reference's images, bit for bit
