@@ -89,6 +89,9 @@ inline Outcome walk(const Structure& s, double rcut, const std::vector<Range>& r
   }
   for (int i = 1; i <= s.nat; ++i) {
     const Range& r = ranges[i];
+    // An empty range on any axis leaves nothing to walk (the outer loops
+    // would still count through the others).
+    if (r.hi[0] < r.lo[0] || r.hi[1] < r.lo[1] || r.hi[2] < r.lo[2]) continue;
     for (int64_t a = r.lo[0]; a <= r.hi[0]; ++a)
       for (int64_t b = r.lo[1]; b <= r.hi[1]; ++b)
         for (int64_t c = r.lo[2]; c <= r.hi[2]; ++c) {
