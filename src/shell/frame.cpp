@@ -19,6 +19,14 @@ bool make_frame(const real vec[3][3], Frame& f, real& cond) {
   real* e2 = f.e[1];
   if (lb > 0) {
     for (int j = 0; j < 3; ++j) e2[j] = bp[j] / lb;
+    // Once more against e3: the remainder bp of a b nearly along c carries
+    // the rounding of b's whole length, so e2 would lean into e3 by that much
+    // over lb, and every row's d2 would move by that lean times the offsets
+    // (far past the rounding room when b is some 1e12 times lb and long).
+    const real u = dot(e2, e3);
+    for (int j = 0; j < 3; ++j) e2[j] -= u * e3[j];
+    const real n2 = std::sqrt(dot(e2, e2));
+    for (int j = 0; j < 3; ++j) e2[j] /= n2;
   } else {
     // b lies along c: any direction across c will do, and b2 = 0 leaves
     // every row open in the search.
@@ -57,7 +65,8 @@ bool make_frame(const real vec[3][3], Frame& f, real& cond) {
   f.a1 = a1;
   f.a2 = dot(a, e2);
   f.a3 = dot(a, e3);
-  f.b2 = lb;
+  // b's own projection: with e2 set straight, lb keeps the rounding above.
+  f.b2 = lb > 0 ? dot(b, e2) : 0;
   f.b3 = dot(b, e3);
   f.c3 = lc;
   // How far a and b lean into the planes below them: the factor by which

@@ -106,6 +106,26 @@ TEST(MissingImages, OverflowingReciprocalsSearchThePrintedBox) {
   EXPECT_EQ(reference::enumerate(*s, rcut).images.size(), 5u);
 }
 
+// b = 1.4e115 Bohr, along c to one part in 3e12: the frame's e2, taken
+// from b's remainder across c, leaned into e3 by 3e-7, and the row of the
+// Cl under (0, -1, 0) (at (1, 0, 0), inside the cutoff of 6) was passed over
+// some 1e6 rows away: a complete table without it. Set straight, the frame
+// finds that row; its rounding room (1e101 Bohr along c) then spans every
+// 32-bit step of c, and the search ends too degenerate, as it must when it
+// cannot tell the candidates apart.
+TEST(MissingImages, LongBNearlyAlongCEndsTooDegenerateNotShort) {
+  auto s = shell_test::new_structure();
+  set_cell(s->cell, {1.7283122191054361e+44, 3.7548121030427185e-308, 8.4774980248045791e-303},
+           {4.1572697252204604e-297, -1.4257923845786453e+115, 0}, {6.5187706828081234e-311, -3162277660168.3794, -1});
+  add_ion(*s, "Na", 0, 0, 0, 1);
+  add_ion(*s, "Cl", 1, -1.4257923845786453e+115, 0, -1);
+  const double rcut = 6;
+  auto lig = shell_test::new_ligands();
+  const SearchResult got = shell_search(*s, rcut, lattice_geometry(s->cell, rcut), *lig);
+  EXPECT_EQ(got.end, SearchEnd::too_degenerate);
+  EXPECT_EQ(reference::enumerate(*s, rcut).images.size(), 1u);
+}
+
 // The reduced form: a = (1e-300, 1e265, 1e-300). Cl under (0, -1, 0) lies at
 // (-1, 0, 0) and under (0, -1, -1) at (0, -1, 0): both at exactly the
 // cutoff, which is included. With a zero a the printed box finds them too.
