@@ -11,7 +11,9 @@
 //  - a second search of the same cell gives the same table and work;
 //  - where every value is finite and the plain enumeration of the boxes
 //    around each ion is small, the table is that enumeration's exactly;
-//    for a cell whose reciprocal lengths are not finite, of its printed box.
+//    for a cell whose reciprocal lengths are not finite, of its printed box;
+//    but for images that only rounding brings within the cutoff, past what
+//    the search follows (room.cpp).
 
 #include <time.h>
 
@@ -141,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                ? kestrin::reference::enumerate_box(*s, rcut, g.n, reference_most)
                                                : kestrin::reference::enumerate(*s, rcut, reference_most);
   if (!want.affordable || r.end == kestrin::SearchEnd::too_degenerate) return 0;
-  if (!kestrin::reference::compare(want, r.end, *a).empty()) fail("the table is not the plain enumeration's");
+  if (!kestrin::reference::compare_up_to_rounding(want, r.end, *a, *s, rcut).empty())
+    fail("the table is not the plain enumeration's");
   return 0;
 }

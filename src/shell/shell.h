@@ -4,8 +4,11 @@
 //
 // The search must give exactly what the plain enumeration of every 32-bit
 // translation (i1, i2, i3) and ion would: the same images, with the same
-// offsets and keys, in (i1, i2, i3, ion) order. shell_search tries these
-// strategies in turn (search.cpp):
+// offsets and keys, in (i1, i2, i3, ion) order. Rounding is followed up to
+// some 1e-7 of the distance (room.cpp): an image that only rounding past
+// that brings within the cutoff (terms of 1e24 cancelling to leave a step
+// of 1 unseen, say) can be missed. shell_search tries these strategies in
+// turn (search.cpp):
 //
 //  1. box: the printed box |i_k| <= n_k. For cells without a usable frame
 //     (a non-finite component, a zero or non-finite vector): their ranges

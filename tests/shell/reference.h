@@ -179,4 +179,42 @@ inline std::string compare(const Outcome& want, SearchEnd end, const Ligands& li
   return "";
 }
 
+// Whether image w of the reference lies within rcut only through the
+// rounding of its exact test: its offset summed in 113-bit arithmetic
+// (every product of a 32-bit step and a component exact) is beyond rcut.
+__extension__ typedef __float128 quad;
+inline bool only_rounding_brings_in(const Structure& s, const Image& w, double rcut) {
+  quad r2 = 0;
+  for (int j = 0; j < 3; ++j) {
+    quad x = s.xyz[w.ion][j];
+    for (int k = 0; k < 3; ++k) x += static_cast<quad>(w.t[k]) * s.cell[j][k];
+    x -= s.xyz[1][j];
+    r2 += x * x;
+  }
+  const quad rc = rcut;
+  return r2 > rc * rc;
+}
+
+// As compare, but the search may leave out images that only rounding brings
+// within the cutoff, where that rounding is beyond what it follows (some
+// 1e-7 of the distance, room.cpp): every other image, and the order, must
+// be the reference's.
+inline std::string compare_up_to_rounding(const Outcome& want, SearchEnd end, const Ligands& lig,
+                                          const Structure& s, double rcut) {
+  if (want.overflow || end != SearchEnd::complete) return compare(want, end, lig);
+  std::size_t i = 0;
+  for (int32_t m = 1; m <= lig.nlig; ++m, ++i) {
+    auto same = [&](const Image& w) {
+      bool eq = lig.jnd[m] == w.ion && lig.rr[m] == w.key;
+      for (int j = 0; j < 3; ++j) eq = eq && lig.rq[m][j] == w.d[j];
+      return eq;
+    };
+    while (i < want.images.size() && !same(want.images[i]) && only_rounding_brings_in(s, want.images[i], rcut)) ++i;
+    if (i == want.images.size() || !same(want.images[i])) return "entry " + std::to_string(m) + " differs";
+  }
+  for (; i < want.images.size(); ++i)
+    if (!only_rounding_brings_in(s, want.images[i], rcut)) return "an image within the cutoff is missing";
+  return "";
+}
+
 }  // namespace kestrin::reference
