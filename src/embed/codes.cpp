@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/error.h"
+#include "embed/basis.h"
 #include "export/formats.h"
 #include "structure/elements.h"
 
@@ -14,8 +15,9 @@ namespace {
 // writers give them.
 constexpr int pos_decimals = 10;
 constexpr int coord_width = 19;
-// NWChem keeps at most this many bq charges unless told otherwise.
-constexpr std::size_t nwchem_bq_default = 25000;
+// NWChem's default 30 iterations leave open-shell clusters such as a MnO6
+// quintet unconverged.
+constexpr const char* nwchem_scf = " iterations 100\n";
 
 const char* const method_defaults[] = {"PBE0 def2-SVP", "PBE1PBE/Def2SVP", "pbe0 def2-svp", "", "gfn2"};
 
@@ -28,6 +30,8 @@ ExportSet export_set(const Array& a, const std::vector<double>& q, const std::ve
   for (std::size_t k : charges) s.charges.push_back(k - 1);  // centre indices to ligand indices
   return s;
 }
+
+const std::string& symbol(const Array& a, std::size_t k) { return k == 0 ? a.ligands.centre : a.ligands.ligs[k - 1].el; }
 
 void put_symbol(std::string& out, const std::string& el) {
   out += el;
@@ -80,6 +84,48 @@ std::vector<OutFile> orca(const Array& a, const Zones& z, const std::vector<doub
   return {{"orca.inp", inp}, {"orca.pc", written(a, q, charges, Format::orca)}};
 }
 
+// The quantum region's elements, each once, in order of appearance.
+std::vector<std::string> qm_elements(const Array& a, const Zones& z) {
+  std::vector<std::string> els;
+  for (std::size_t k : z.qm) {
+    const std::string& el = symbol(a, k);
+    if (std::find(els.begin(), els.end(), el) == els.end()) els.push_back(el);
+  }
+  return els;
+}
+
+std::string nwchem(const Array& a, const Zones& z, const std::vector<double>& q, const Skeleton& s,
+                   const std::vector<std::size_t>& charges) {
+  const std::string method = s.method.empty() ? default_method(s.code) : s.method;
+  const std::size_t space = method.find(' ');
+  const std::string xc = method.substr(0, space);
+  const std::string basis = space == std::string::npos ? "def2-svp" : method.substr(space + 1);
+  std::string t = "start cluster\ncharge " + std::to_string(s.charge) + "\n";
+  // No re-centring or re-orienting: the charges stay where they were put.
+  t += "geometry units angstrom noautoz nocenter noautosym\n";
+  for (std::size_t k : z.qm) {
+    t += ' ';
+    atom_line(t, a, k, false);
+    t += '\n';
+  }
+  // NWChem takes every set as Cartesian unless told: def2-SVP would gain
+  // the extra functions of Cartesian d and f shells.
+  t += std::string("end\nbasis") + (is_spherical(basis_of(basis)) ? " spherical" : "") + "\n * library " + basis +
+       "\nend\n";
+  // A def2 set means its pseudopotentials from Rb on; NWChem adds none itself.
+  if (is_def2(basis_of(basis))) {
+    std::string ecp;
+    for (const std::string& el : qm_elements(a, z))
+      if (def2_ecp_core(atomic_number(el)) > 0) ecp += " " + el + " library def2-ecp\n";
+    if (!ecp.empty()) t += "ecp\n" + ecp + "end\n";
+  }
+  t += "dft\n xc " + xc + "\n mult " + std::to_string(s.mult) + "\n" + nwchem_scf + "end\n";
+  if (charges.size() > nwchem_max_bq) t += "set bq:max_nbq " + std::to_string(charges.size()) + "\n";
+  t += written(a, q, charges, Format::nwchem);
+  t += "task dft energy\n";
+  return t;
+}
+
 }  // namespace
 
 void require_ecp(const Array& a, const Zones& z, const Skeleton& s) {
@@ -94,6 +140,22 @@ void require_ecp(const Array& a, const Zones& z, const Skeleton& s) {
     for (const std::string& el : missing) list += (list.empty() ? "" : ", ") + el;
     throw cli::usage_error("the boundary ions need a pseudopotential for ORCA: give --ecp EL=NAME for " + list);
   }
+}
+
+void require_basis(const Array& a, const Zones& z, const Skeleton& s) {
+  if (s.code != Code::nwchem) return;
+  const std::string basis = basis_of(s.method.empty() ? default_method(s.code) : s.method);
+  if (!is_def2(basis)) return;
+  std::string lacking;
+  for (const std::string& el : qm_elements(a, z)) {
+    const int zn = atomic_number(el);
+    if (nwchem_def2_has(zn)) continue;
+    std::string sets;
+    for (const std::string& set : nwchem_sets_with(zn)) sets += (sets.empty() ? "" : ", ") + set;
+    lacking += std::string(lacking.empty() ? "" : "; ") + el + " (sets that have it: " + (sets.empty() ? "none known" : sets) + ")";
+  }
+  if (!lacking.empty())
+    throw cli::usage_error("--method: NWChem's basis library has no " + basis + " for " + lacking);
 }
 
 std::string default_method(Code c) { return method_defaults[static_cast<int>(c)]; }
@@ -136,24 +198,8 @@ std::vector<OutFile> code_files(const Array& a, const Zones& z, const std::vecto
       t += '\n';
       return {{"gaussian.gjf", t}};
     }
-    case Code::nwchem: {
-      const std::size_t space = method.find(' ');
-      const std::string xc = method.substr(0, space);
-      const std::string basis = space == std::string::npos ? "def2-svp" : method.substr(space + 1);
-      std::string t = "start cluster\ncharge " + charge + "\n";
-      // No re-centring or re-orienting: the charges stay where they were put.
-      t += "geometry units angstrom noautoz nocenter noautosym\n";
-      for (std::size_t k : z.qm) {
-        t += ' ';
-        atom_line(t, a, k, false);
-        t += '\n';
-      }
-      t += "end\nbasis\n * library " + basis + "\nend\ndft\n xc " + xc + "\n mult " + mult + "\nend\n";
-      if (charges.size() > nwchem_bq_default) t += "set bq:max_nbq " + std::to_string(charges.size()) + "\n";
-      t += written(a, q, charges, Format::nwchem);
-      t += "task dft energy\n";
-      return {{"nwchem.nw", t}};
-    }
+    case Code::nwchem:
+      return {{"nwchem.nw", nwchem(a, z, q, s, charges)}};
     case Code::turbomole: {
       std::string coord = "$coord\n";
       for (std::size_t k : z.qm) {
@@ -171,7 +217,9 @@ std::vector<OutFile> code_files(const Array& a, const Zones& z, const std::vecto
       return {{"coord", coord}, {"point_charges", written(a, q, charges, Format::turbomole)}, {"control.add", add}};
     }
     case Code::xtb: {
-      std::string x = "$chrg " + charge + "\n$spin " + std::to_string(s.mult - 1) + "\n$embedding\n   input=xtb.pc\n$end\n";
+      // interface=orca: the point charges in Angstrom, on every xtb version.
+      std::string x = "$chrg " + charge + "\n$spin " + std::to_string(s.mult - 1) +
+                      "\n$embedding\n   input=xtb.pc\n   interface=orca\n$end\n";
       // The method is gfn1 or gfn2 (options.cpp): xtb's --gfn 1 or 2.
       x += "# run: xtb qm.xyz --gfn " + method.substr(3) + " --input xcontrol\n";
       return {{"xcontrol", x}, {"xtb.pc", written(a, q, charges, Format::xtb)}};

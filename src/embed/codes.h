@@ -36,6 +36,11 @@ std::vector<OutFile> code_files(const Array& a, const Zones& z, const std::vecto
 // (cli::Error, status 2) listing those that need one.
 void require_ecp(const Array& a, const Zones& z, const Skeleton& s);
 
+// For NWChem under a def2 set, a quantum element its library has no such set
+// for (the lanthanides, the elements past Rn) is an error (cli::Error,
+// status 2) naming it and the library's sets that have it.
+void require_basis(const Array& a, const Zones& z, const Skeleton& s);
+
 // The quantum region's electrons for the charge: sum of atomic numbers less it.
 long electrons(const Array& a, const Zones& z, long charge);
 

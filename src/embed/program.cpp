@@ -11,6 +11,7 @@
 
 #include "cli/error.h"
 #include "cli/options.h"
+#include "embed/basis.h"
 #include "embed/check.h"
 #include "embed/codes.h"
 #include "embed/embedding_xyz.h"
@@ -84,6 +85,7 @@ int embed(const Options& o, const std::string& name) {
   double qm_charge = 0.0;
   for (std::size_t k : z.qm) qm_charge += a.q[k];
   r.qm_charge = qm_charge;
+  r.basis = basis_of(o.method.empty() ? default_method(o.code) : o.method);
   Skeleton s;
   s.code = o.code;
   s.method = o.method;
@@ -102,6 +104,7 @@ int embed(const Options& o, const std::string& name) {
     s.mult = o.mult;
   }
   require_ecp(a, z, s);
+  require_basis(a, z, s);
   const CrystalPotential crystal = crystal_sites(in.crystal);
   std::vector<double> q = a.q;
   const FitProblem problem = problem_of(a, z, crystal);

@@ -1,7 +1,12 @@
 #include "embed/report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+#include "embed/basis.h"
+#include "structure/elements.h"
+#include "structure/units.h"
 
 namespace kestrin::embed {
 
@@ -18,6 +23,37 @@ std::string line(const char* name, double v, const char* unit, const char* fmt =
 }
 
 std::string count_line(const char* name, std::size_t n) { return std::string(name) + ": " + std::to_string(n) + "\n"; }
+
+// The energy of the quantum region's nuclei in the field of every other
+// centre, as a quantum-chemistry code prints it: each nucleus's charge as the
+// basis leaves it (def2-ECP's core taken off), in Hartree.
+void nuclei_in_charges(const ReadBack& back, const Array& a, const Zones& z, const std::string& basis, Figures& f,
+                       std::vector<std::string>& nuclei) {
+  std::vector<std::size_t> others;
+  for (std::size_t k = 0; k < back.q.size(); ++k)
+    if (z.of[k] != Zone::qm) others.push_back(k);
+  f.charges = others.size();
+  for (std::size_t j : others) f.charges_total += back.q[j];
+  std::vector<Point> at;
+  for (std::size_t k : z.qm) at.push_back(back.pos[k]);
+  std::vector<double> pc_q(others.size());
+  std::vector<Point> pc_pos(others.size());
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    pc_q[i] = back.q[others[i]];
+    pc_pos[i] = back.pos[others[i]];
+  }
+  const std::vector<double> v = array_at(pc_pos, pc_q, at);  // volts
+  for (std::size_t i = 0; i < z.qm.size(); ++i) {
+    const std::size_t k = z.qm[i];
+    const std::string& el = k == 0 ? a.ligands.centre : a.ligands.ligs[k - 1].el;
+    const int zn = atomic_number(el), zeff = nuclear_charge(zn, basis);
+    f.nuclear_energy += zeff * v[i] / hartree_ev;
+    if (zeff != zn) {
+      const std::string n = el + " " + std::to_string(zeff);
+      if (std::find(nuclei.begin(), nuclei.end(), n) == nuclei.end()) nuclei.push_back(n);
+    }
+  }
+}
 
 }  // namespace
 
@@ -41,6 +77,7 @@ Figures measure(const Crystal& c, const ReadBack& back, const std::vector<Point>
     for (int c = 0; c < 3; ++c) d[c] += back.q[k] * back.pos[k][c];
   }
   f.dipole = std::hypot(d[0], d[1], d[2]);
+  nuclei_in_charges(back, a, z, r.basis, f, r.nuclei);
   if (f.at_points.rms > rms_warning_volt || f.at_sites.rms > rms_warning_volt)
     r.warnings.push_back("the rms deviation from the crystal's potential is above 1 microvolt");
   if (f.at_points.max > max_warning_volt || f.at_sites.max > max_warning_volt)
@@ -77,6 +114,16 @@ std::string report_text(const Report& r) {
   t += line("Madelung potential at the centre", r.madelung, "V", "%.9f");
   t += line("Ewald error bound", r.points.ewald_bound * microvolt, "microvolt", "%.2g");
   t += line("quantum region charge", r.qm_charge, "e", "%.9f");
+  t += count_line("point charges", r.points.charges);
+  t += line("point charges' total", r.points.charges_total, "e", "%.9f");
+  std::string nuclei = "atomic numbers";
+  if (!r.nuclei.empty()) {
+    nuclei += ", but";
+    for (const std::string& n : r.nuclei) nuclei += " " + n;
+    nuclei += " (def2-ECP's core taken off)";
+  }
+  t += "nuclear charges: " + nuclei + "\n";
+  t += line("quantum nuclei in the point charges", r.points.nuclear_energy, "Eh", "%.10f");
   for (const std::string& m : report_messages(r)) t += m + "\n";
   return t;
 }

@@ -25,6 +25,9 @@ struct Figures {
   double total_charge = 0.0;      // e
   double dipole = 0.0;            // e Angstrom
   double ewald_bound = 0.0;       // volts
+  std::size_t charges = 0;        // point charges: every centre outside the quantum region
+  double charges_total = 0.0;     // e
+  double nuclear_energy = 0.0;    // Hartree: the quantum nuclei in the point charges' field
 };
 
 struct Report {
@@ -39,6 +42,8 @@ struct Report {
   double max_change = 0.0;
   double madelung = 0.0;
   double qm_charge = 0.0;
+  std::string basis;                     // the quantum region's, lower-cased
+  std::vector<std::string> nuclei;       // how the nuclear charges were taken, for the report
   std::vector<std::string> notes, warnings;
 };
 

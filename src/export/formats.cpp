@@ -226,7 +226,9 @@ std::string write_format(Format f, const ExportSet& s, std::string& out, const S
       break;
     case Format::xtb:
       out += count;
-      charge_lines(s, true, true, xtb_hardness, out, spill);
+      // Angstrom, read as such under `interface=orca` in xtb's $embedding
+      // group on every version (6.2.3 to 6.5.1 even take it as the default).
+      charge_lines(s, true, false, xtb_hardness, out, spill);
       break;
     default:
       break;

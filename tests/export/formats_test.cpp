@@ -1,8 +1,8 @@
 // Each format against a stored output for the first shells of rock-salt MgO
 // (kestrin, examples/rocksalt_mgo.coord, cutoff 8 Bohr: 32 ligands). The
 // stored files were checked by hand against each format's rules: orca and
-// xtb start with the count 32; orca is `q x y z` in Angstrom, xtb `q x y z 99`
-// in Bohr; nwchem is a `bq units angstrom` block of `x y z q` closed by `end`;
+// xtb start with the count 32; orca is `q x y z` in Angstrom, xtb the same
+// lines with a hardness of 99; nwchem is a `bq units angstrom` block of `x y z q` closed by `end`;
 // turbomole is `$point_charges`, `x y z q` in Bohr, `$end`; gaussian bare
 // `x y z q` lines in Angstrom, ended by the blank line that closes its
 // section; the first O at (0, -3.9797648046, 0) Bohr is
