@@ -172,6 +172,25 @@ inline std::vector<double> read_numbers(const std::string& text) {
   return v;
 }
 
+// The external charges psi4 lists after "Charges [a.u.]" (five decimals).
+inline std::vector<double> psi4_listed_charges(const std::string& out) {
+  std::vector<double> q;
+  const std::size_t at = out.find("Charges [a.u.]");
+  EXPECT_NE(at, std::string::npos) << "psi4 listed no external charges";
+  if (at == std::string::npos) return q;
+  std::istringstream in(out.substr(at));
+  std::string l;
+  std::getline(in, l);  // the title
+  std::getline(in, l);  // blank
+  std::getline(in, l);  // Z x y z
+  while (std::getline(in, l)) {
+    const auto w = words(l);
+    if (w.size() != 4) break;
+    q.push_back(std::stod(w[0]));
+  }
+  return q;
+}
+
 // |a - b| within `rel` of |b| (or of 1, for figures near zero).
 inline void expect_close(double a, double b, const std::string& what, double rel = 1e-6) {
   EXPECT_LE(std::fabs(a - b), rel * std::max(1.0, std::fabs(b))) << what << ": " << a << " against " << b;

@@ -14,9 +14,10 @@ struct Range {
   int first, last;  // atomic numbers
 };
 
-// As NWChem 7.0.2's library holds them.
+// As NWChem 7.0.2's library holds them (SARC: La to Rn, Ac to Lr).
 constexpr Range all_electron_sets[] = {
-    {"x2c-svpall", 1, 86}, {"x2c-tzvpall", 1, 86}, {"ano-rcc", 1, 96}, {"sarc-dkh", 57, 103}, {"sarc-zora", 57, 103},
+    {"x2c-svpall", 1, 86},  {"x2c-tzvpall", 1, 86}, {"ano-rcc", 1, 96},      {"sarc-dkh", 57, 86},
+    {"sarc-dkh", 89, 103},  {"sarc-zora", 57, 86},  {"sarc-zora", 89, 103},
 };
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -19,7 +19,7 @@ constexpr int coord_width = 19;
 // quintet unconverged.
 constexpr const char* nwchem_scf = " iterations 100\n";
 
-const char* const method_defaults[] = {"PBE0 def2-SVP", "PBE1PBE/Def2SVP", "pbe0 def2-svp", "", "gfn2"};
+const char* const method_defaults[] = {"PBE0 def2-SVP", "PBE1PBE/Def2SVP", "pbe0 def2-svp", "", "gfn2", "pbe0/def2-svp"};
 
 ExportSet export_set(const Array& a, const std::vector<double>& q, const std::vector<std::size_t>& charges) {
   ExportSet s;
@@ -126,6 +126,21 @@ std::string nwchem(const Array& a, const Zones& z, const std::vector<double>& q,
   return t;
 }
 
+// psi4: the quantum region and the array both in Bohr (see the psi4 point
+// charges' writer), psi4's own orientation and centring off.
+std::string psi4(const Array& a, const Zones& z, const std::vector<double>& q, const Skeleton& s,
+                 const std::vector<std::size_t>& charges) {
+  std::string t = "# kestrin-embed cluster\nmolecule {\n" + std::to_string(s.charge) + " " + std::to_string(s.mult) + "\n";
+  for (std::size_t k : z.qm) {
+    atom_line(t, a, k, true);
+    t += '\n';
+  }
+  t += "units bohr\nno_com\nno_reorient\nsymmetry c1\n}\n\n";
+  t += written(a, q, charges, Format::psi4);
+  t += "\nenergy('" + (s.method.empty() ? default_method(s.code) : s.method) + "')\n";
+  return t;
+}
+
 }  // namespace
 
 void require_ecp(const Array& a, const Zones& z, const Skeleton& s) {
@@ -216,6 +231,8 @@ std::vector<OutFile> code_files(const Array& a, const Zones& z, const std::vecto
       add += "# for define: charge " + charge + ", multiplicity " + mult + "\n";
       return {{"coord", coord}, {"point_charges", written(a, q, charges, Format::turbomole)}, {"control.add", add}};
     }
+    case Code::psi4:
+      return {{"psi4.dat", psi4(a, z, q, s, charges)}};
     case Code::xtb: {
       // interface=orca: the point charges in Angstrom, on every xtb version.
       std::string x = "$chrg " + charge + "\n$spin " + std::to_string(s.mult - 1) +

@@ -27,7 +27,7 @@ const char* const usage_text =
     "      --no-fit           the plain sphere of the crystal's charges\n"
     "      --seed=N           the check points' seed (default 20000)\n"
     "      --neutralise       spread a charged cell's excess evenly over its ions\n"
-    "      --to=CODE          orca (default), gaussian, nwchem, turbomole, xtb\n"
+    "      --to=CODE          orca (default), gaussian, nwchem, turbomole, xtb, psi4\n"
     "      --method=TEXT      method and basis for the input skeleton\n"
     "      --mult=M           spin multiplicity (default: 1 or 2 by the electrons)\n"
     "      --ecp EL=NAME      ORCA pseudopotential of boundary element EL (repeatable)\n"
@@ -81,10 +81,11 @@ Code code_of(const std::string& v) {
                                                 {"gaussian", Code::gaussian},
                                                 {"nwchem", Code::nwchem},
                                                 {"turbomole", Code::turbomole},
-                                                {"xtb", Code::xtb}};
+                                                {"xtb", Code::xtb},
+                                                {"psi4", Code::psi4}};
   for (const auto& [n, c] : names)
     if (v == n) return c;
-  throw cli::usage_error("--to: orca, gaussian, nwchem, turbomole or xtb, got '" + v + "'");
+  throw cli::usage_error("--to: orca, gaussian, nwchem, turbomole, xtb or psi4, got '" + v + "'");
 }
 
 }  // namespace
@@ -157,6 +158,9 @@ Options parse_options(const std::vector<std::string>& args) {
   // xtb embeds point charges under GFN1 and GFN2 only.
   if (o.code == Code::xtb && !o.method.empty() && o.method != "gfn1" && o.method != "gfn2")
     throw cli::usage_error("--method: xtb takes point charges under gfn1 or gfn2 only, got '" + o.method + "'");
+  // psi4 reads the method between single quotes of a Python call.
+  if (o.code == Code::psi4 && o.method.find_first_of("'\\") != std::string::npos)
+    throw cli::usage_error("--method: psi4's method takes no quote or backslash, got '" + o.method + "'");
   return o;
 }
 

@@ -8,7 +8,7 @@
 
 namespace kestrin::embed {
 
-enum class Code { orca, gaussian, nwchem, turbomole, xtb };
+enum class Code { orca, gaussian, nwchem, turbomole, xtb, psi4 };
 
 struct Options {
   std::string input;                     // the structure file; "-" standard input

@@ -73,6 +73,33 @@ void charge_lines(const ExportSet& s, bool q_first, bool bohr, std::string_view 
   }
 }
 
+// psi4 input lines that build its external potential, positions in Bohr:
+// psi4 1.3 takes them in the molecule's units (its Angstrom call converts
+// twice), later versions in Bohr, so with the molecule in Bohr every version
+// reads them where they are.
+void write_psi4(const ExportSet& s, std::string& out, const Spill& spill) {
+  out += "# ";
+  out += std::to_string(s.charges.size());
+  out += " point charges in Bohr: the molecule needs `units bohr`\n";
+  out += psi4_charges;
+  out += " = QMMM()\n";
+  for (std::size_t k : s.charges) {
+    const LigandEntry& e = s.file->ligs[k];
+    out += psi4_charges;
+    out += ".extern.addCharge(";
+    s.style.put(out, s.q[k]);
+    for (int i = 0; i < 3; ++i) {
+      out += ", ";
+      put_decimal(out, position(e, i, true, bohr_decimals));
+    }
+    out += ")\n";
+    spill_if_full(out, spill);
+  }
+  out += "psi4.set_global_option_python('EXTERN', ";
+  out += psi4_charges;
+  out += ".extern)\n";
+}
+
 void origin(std::string& out) {
   for (int i = 0; i < 3; ++i) {
     out += ' ';
@@ -223,6 +250,9 @@ std::string write_format(Format f, const ExportSet& s, std::string& out, const S
       // A blank line ends the section that the Charge keyword reads.
       charge_lines(s, false, false, "", out, spill);
       out += '\n';
+      break;
+    case Format::psi4:
+      write_psi4(s, out, spill);
       break;
     case Format::xtb:
       out += count;

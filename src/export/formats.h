@@ -11,10 +11,11 @@
 
 namespace kestrin {
 
-enum class Format { orca, nwchem, turbomole, gaussian, xtb, xyz, feff };
+enum class Format { orca, nwchem, turbomole, gaussian, xtb, psi4, xyz, feff };
 
 // The names users give after --to, in the order the help lists them.
-inline constexpr std::string_view format_names[] = {"orca", "nwchem", "turbomole", "gaussian", "xtb", "xyz", "feff"};
+inline constexpr std::string_view format_names[] = {"orca",  "nwchem", "turbomole", "gaussian",
+                                                     "xtb",   "psi4",   "xyz",       "feff"};
 // False when the name is none of format_names.
 bool format_by_name(std::string_view name, Format& f);
 // xyz and feff describe atoms around the absorber, not an embedding.
@@ -50,6 +51,9 @@ inline constexpr std::size_t spill_size = 64 * 1024;
 // what stops the export (a symbol FEFF cannot take, a value no block held),
 // always found before the first byte is written.
 std::string write_format(Format f, const ExportSet& s, std::string& out, const Spill& spill = {});
+
+// psi4's name for the external potential that the psi4 format builds.
+inline constexpr std::string_view psi4_charges = "kestrin_charges";
 
 // Lines for standard error on what the file needs in its program (an NWChem
 // input past its bq limit), each ended by LF; empty when there is nothing.

@@ -97,5 +97,27 @@ TEST(EmbedInCodes, NwchemReadsEveryChargeAndThePseudopotential) {
   }
 }
 
+// psi4 lists every external charge and adds the nuclei's energy in them
+// (with def2-ECP's core taken off Sr) to its nuclear repulsion; the array
+// is in Bohr, kestrin's factor apart from the report's CODATA one by 4e-7.
+TEST(EmbedInCodes, Psi4ReadsEveryChargeInBohr) {
+  KESTRIN_NEED_CODE(psi4, "psi4", "psi4");
+  for (const Crystal& c : crystals) {
+    SCOPED_TRACE(c.file);
+    proc::TempDir d;
+    const fs::path out = embed(d.path(), c, "psi4", "1.0");
+    const proc::Result r = run(out, psi4, {"psi4.dat", "psi4.out"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string log = proc::read_file(out / "psi4.out");
+    EXPECT_NE(log.find("Psi4 exiting successfully"), std::string::npos) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    const std::vector<double> q = psi4_listed_charges(log);
+    EXPECT_EQ(static_cast<double>(q.size()), figure(out, "point charges"));
+    // Five decimals a charge.
+    EXPECT_NEAR(sum(q), figure(out, "point charges' total"), 5e-6 * static_cast<double>(q.size()));
+    expect_close(after(log, "Additional nuclear repulsion ="), figure(out, "quantum nuclei in the point charges"),
+                 "nuclei in the external potential");
+  }
+}
+
 }  // namespace
 }  // namespace kestrin::codes
