@@ -191,6 +191,27 @@ inline std::vector<double> psi4_listed_charges(const std::string& out) {
   return q;
 }
 
+// GFN2 softens each pair as 1/sqrt(r^2 + 1/eta^2) with eta the mean of the
+// charge's hardness (99) and the atom shell's (0.2 to 0.8 Eh for the
+// elements here): 2e-5 of the nearest charges' gradient, which a shell
+// hardness of 0.5 brings below 4e-7 whichever the shell's is.
+inline constexpr double gfn2_eta = (99 + 0.5) / 2;
+inline constexpr double gfn2_soft2 = 1 / (gfn2_eta * gfn2_eta);
+
+// After `xtb qm.xyz --grad` in `dir` on point-charge file `pc` (Angstrom):
+// xtb's gradients on the charges (pcgrad) are the Coulomb gradient of its own
+// atomic charges (charges) at the written positions, and far from it were the
+// positions read as Bohr.
+inline void expect_xtb_read_angstrom(const fs::path& dir, const std::string& pc) {
+  const Charges c = read_q_first(proc::read_file(dir / pc));
+  const Atoms atoms = read_xyz(proc::read_file(dir / "qm.xyz"));
+  const std::vector<double> qa = read_numbers(proc::read_file(dir / "charges"));
+  ASSERT_EQ(qa.size(), atoms.el.size());
+  const std::vector<Vec> g = read_vectors(proc::read_file(dir / "pcgrad"));
+  EXPECT_LT(relative_gap(g, coulomb_gradient(c, atoms, qa, 1.0, gfn2_soft2)), 1e-6);
+  EXPECT_GT(relative_gap(g, coulomb_gradient(c, atoms, qa, 1.0 / bohr_angstrom, gfn2_soft2)), 1e-2);
+}
+
 // |a - b| within `rel` of |b| (or of 1, for figures near zero).
 inline void expect_close(double a, double b, const std::string& what, double rel = 1e-6) {
   EXPECT_LE(std::fabs(a - b), rel * std::max(1.0, std::fabs(b))) << what << ": " << a << " against " << b;

@@ -26,13 +26,6 @@ const Crystal crystals[] = {
     {"perovskite_srtio3_sr.coord", {"--charges=guess"}, "2.8"},
 };
 
-// GFN2 softens each pair as 1/sqrt(r^2 + 1/eta^2) with eta the mean of the
-// charge's hardness (99) and the atom shell's (0.2 to 0.8 Eh for these
-// elements): 2e-5 of the nearest charges' gradient, which a shell hardness
-// of 0.5 brings below 4e-7 whichever the shell's is.
-constexpr double gfn2_eta = (99 + 0.5) / 2;
-constexpr double gfn2_soft2 = 1 / (gfn2_eta * gfn2_eta);
-
 std::string example(const std::string& name) { return std::string(KESTRIN_SOURCE_DIR) + "/examples/" + name; }
 
 // kestrin-embed with a 12 Angstrom array and a 7 Angstrom zone 2 into dir/out.
@@ -53,9 +46,8 @@ double figure(const fs::path& out, const std::string& name) {
   return after(proc::read_file(out / "report.txt"), "\n" + name + ":");
 }
 
-// xtb reads the charges in Angstrom (interface=orca): its gradients on them
-// are the Coulomb gradient of its own atomic charges at the written
-// positions, and far from it were the positions read as Bohr.
+// xtb reads the charges in Angstrom (interface=orca): its gradients on
+// them show them where kestrin put them.
 TEST(EmbedInCodes, XtbPutsTheChargesWhereKestrinDid) {
   KESTRIN_NEED_CODE(xtb, "xtb", "xtb");
   for (const Crystal& c : crystals) {
@@ -67,14 +59,7 @@ TEST(EmbedInCodes, XtbPutsTheChargesWhereKestrinDid) {
     EXPECT_NE(r.err.find("normal termination of xtb"), std::string::npos) << r.err;
     EXPECT_EQ(after(r.out, "-> # point charges"), figure(out, "point charges"));
     expect_close(after(r.out, "-> sum of PC"), figure(out, "point charges' total"), "sum of the charges");
-
-    const Charges pc = read_q_first(proc::read_file(out / "xtb.pc"));
-    const Atoms atoms = read_xyz(proc::read_file(out / "qm.xyz"));
-    const std::vector<double> qa = read_numbers(proc::read_file(out / "charges"));
-    ASSERT_EQ(qa.size(), atoms.el.size());
-    const std::vector<Vec> g = read_vectors(proc::read_file(out / "pcgrad"));
-    EXPECT_LT(relative_gap(g, coulomb_gradient(pc, atoms, qa, 1.0, gfn2_soft2)), 1e-6);
-    EXPECT_GT(relative_gap(g, coulomb_gradient(pc, atoms, qa, 1.0 / bohr_angstrom, gfn2_soft2)), 1e-2);
+    expect_xtb_read_angstrom(out, "xtb.pc");
   }
 }
 

@@ -55,12 +55,9 @@ double centre_energy(const std::string& check, const Crystal& c) {
 }
 
 // The file in Angstrom with `interface=orca` in $embedding, as the manual
-// gives it: the gradients on the charges are Coulomb's from xtb's own atomic
-// charges at the written positions (GFN2's softening with a hardness of 99,
-// see tests/embed/codes_run_test.cpp), not at positions read as Bohr.
+// gives it: xtb's gradients show the charges where kestrin put them.
 TEST(ExportInCodes, XtbPutsTheChargesWhereKestrinDid) {
   KESTRIN_NEED_CODE(xtb, "xtb", "xtb");
-  constexpr double soft2 = 1 / (49.75 * 49.75);
   for (const Crystal& c : crystals) {
     SCOPED_TRACE(c.file);
     proc::TempDir d;
@@ -72,13 +69,7 @@ TEST(ExportInCodes, XtbPutsTheChargesWhereKestrinDid) {
     EXPECT_NE(r.err.find("normal termination of xtb"), std::string::npos) << r.err;
     EXPECT_EQ(after(r.out, "-> # point charges"), after(check, "point charges:"));
     expect_close(after(r.out, "-> sum of PC"), after(check, "total charge:"), "sum of the charges");
-    const Charges pc = read_q_first(proc::read_file(d.path() / "pc.xtb"));
-    const Atoms atoms = read_xyz(proc::read_file(d.path() / "qm.xyz"));
-    const std::vector<double> qa = read_numbers(proc::read_file(d.path() / "charges"));
-    ASSERT_EQ(qa.size(), atoms.el.size());
-    const std::vector<Vec> g = read_vectors(proc::read_file(d.path() / "pcgrad"));
-    EXPECT_LT(relative_gap(g, coulomb_gradient(pc, atoms, qa, 1.0, soft2)), 1e-6);
-    EXPECT_GT(relative_gap(g, coulomb_gradient(pc, atoms, qa, 1.0 / bohr_angstrom, soft2)), 1e-2);
+    expect_xtb_read_angstrom(d.path(), "pc.xtb");
   }
 }
 
