@@ -16,8 +16,10 @@ namespace {
 constexpr int pos_decimals = 10;
 constexpr int coord_width = 19;
 // NWChem's default 30 iterations leave open-shell clusters such as a MnO6
-// quintet unconverged.
-constexpr const char* nwchem_scf = " iterations 100\n";
+// quintet unconverged, and a lone Sr2+ in an anion shell takes some 180
+// under PBE0. Its default aids (DIIS, level shifting at a small gap) stay:
+// damping, or DIIS off, ended such a cation in the wrong orbital filling.
+constexpr const char* nwchem_scf = " iterations 200\n";
 
 const char* const method_defaults[] = {"PBE0 def2-SVP", "PBE1PBE/Def2SVP", "pbe0 def2-svp", "", "gfn2", "pbe0/def2-svp"};
 

@@ -73,6 +73,7 @@ TEST(EmbedInCodes, NwchemReadsEveryChargeAndThePseudopotential) {
     const fs::path out = embed(d.path(), c, "nwchem", "1.0");
     const proc::Result r = run(out, nwchem, {"nwchem.nw"});
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("failed"), std::string::npos);
     EXPECT_NE(r.out.find("Total DFT energy"), std::string::npos) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
     EXPECT_NE(r.out.find("Total times"), std::string::npos);
     EXPECT_EQ(after(r.out, "Number of centers:"), figure(out, "point charges"));

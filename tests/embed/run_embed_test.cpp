@@ -200,7 +200,8 @@ TEST(EmbedRun, OtherCodes) {
       {"gaussian", "gaussian.gjf", "#P PBE1PBE/Def2SVP Charge NoSymm"},
       {"nwchem", "nwchem.nw", "geometry units angstrom noautoz nocenter noautosym"},
       {"turbomole", "control.add", "$point_charges file=point_charges"},
-      {"xtb", "xcontrol", "$chrg -10"},
+      {"xtb", "xcontrol", "$embedding\n   input=xtb.pc\n   interface=orca\n$end\n"},
+      {"psi4", "psi4.dat", "units bohr\nno_com\nno_reorient\nsymmetry c1\n"},
   };
   for (const Case& c : cases) {
     TempDir d;
@@ -231,6 +232,8 @@ TEST(EmbedRun, Refusals) {
       {{mgo, "--qm=2.2", "--boundary=1", "--radius=12"}, 2, "give --ecp EL=NAME for Mg"},
       {{mgo, "--qm=2.2", "--mult=2", "--radius=12"}, 2, "does not suit 70 electrons"},
       {{mgo, "--qm=2.2", "--to=xtb", "--method=gfnff"}, 2, "xtb takes point charges under gfn1 or gfn2 only"},
+      {{mgo, "--qm=2.2", "--to=psi4", "--method=scf')\nimport os#"}, 2, "a control character"},
+      {{mgo, "--qm=2.2", "--to=psi4", "--method=scf'/def2-svp"}, 2, "psi4's method takes no quote or backslash"},
       {{mgo, "--qm=2.2", "--boundary=1", "--ecp", "Mg=SD\" end"}, 2, "one word without quotes"},
       {{mgo, "--qm=2.2", "--method=PBE0\n! Opt"}, 2, "--method: a control character"},
       {{mgo, "--qm=2.2", "--charge", "Mg=2", "--charge", "O=-1.5"}, 1, "the cell's charges add up to 2 e, not 0"},

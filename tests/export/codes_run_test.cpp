@@ -84,11 +84,12 @@ TEST(ExportInCodes, NwchemReadsTheBqBlock) {
     const std::string input = "start cluster\ncharge " + std::to_string(qm_charge(d.path())) +
                               "\ngeometry units angstrom noautoz nocenter noautosym\n " + c.centre +
                               " 0 0 0\nend\nbasis spherical\n * library def2-svp\nend\n" + c.ecp +
-                              "dft\n xc pbe0\n iterations 100\nend\n" + proc::read_file(d.path() / "pc.nw") +
+                              "dft\n xc pbe0\n iterations 200\nend\n" + proc::read_file(d.path() / "pc.nw") +
                               "task dft energy\n";
     proc::write_file(d.path() / "in.nw", input);
     const proc::Result r = run(d.path(), nwchem, {"in.nw"});
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("failed"), std::string::npos);
     EXPECT_NE(r.out.find("Total DFT energy"), std::string::npos);
     EXPECT_EQ(after(r.out, "Number of centers:"), after(check, "point charges:"));
     expect_close(after(r.out, "Total Bq charge:"), after(check, "total charge:"), "total bq charge");

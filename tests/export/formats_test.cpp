@@ -5,7 +5,9 @@
 // lines with a hardness of 99; nwchem is a `bq units angstrom` block of `x y z q` closed by `end`;
 // turbomole is `$point_charges`, `x y z q` in Bohr, `$end`; gaussian bare
 // `x y z q` lines in Angstrom, ended by the blank line that closes its
-// section; the first O at (0, -3.9797648046, 0) Bohr is
+// section; psi4 a comment, `kestrin_charges = QMMM()`, 32
+// `kestrin_charges.extern.addCharge(q, x, y, z)` lines in Bohr and the
+// EXTERN option set; the first O at (0, -3.9797648046, 0) Bohr is
 // (0, -2.1060000000, 0) Angstrom (3.9797648046 x 0.529177 = 2.10600000000381);
 // xyz has 33 atoms with the centre Mg first, charge 2 (its images among the
 // ligands are ions 1), distance 2.106079 for the O shell (tie-break included,
@@ -25,7 +27,7 @@ using proc::run_export;
 
 TEST(ExportFormats, RockSaltShellMatchesStoredOutput) {
   proc::TempDir dir;
-  for (const char* f : {"orca", "nwchem", "turbomole", "gaussian", "xtb", "xyz", "feff"}) {
+  for (const char* f : {"orca", "nwchem", "turbomole", "gaussian", "xtb", "psi4", "xyz", "feff"}) {
     const proc::Result r = run_export(dir.path(), {"--to", f, export_data("mgo_8.dat").string()});
     EXPECT_EQ(r.status, 0) << f;
     EXPECT_EQ(r.err, "") << f;
