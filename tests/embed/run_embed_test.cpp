@@ -227,6 +227,41 @@ TEST(EmbedRun, ChargedCellRefusalNamesTheRemedies) {
   }
 }
 
+// Without --mult, open-shell ions in the quantum region get a note naming
+// their high-spin multiplicity. MnO's region of Mn and six O: Mn+2 is d5,
+// five unpaired electrons, multiplicity 6, while its 25 + 6 x 8 + 10 = 83
+// electrons give the default 2. Not with --mult, and not for MgO's closed
+// shells.
+TEST(EmbedRun, HighSpinNote) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string note;  // empty: no open-shell note
+  };
+  const std::string mno = data("rocksalt_mno.coord");
+  const Case cases[] = {
+      {{mno, "--charges=guess"},
+       "note: the quantum region holds open-shell ions (Mn+2 d5); high spin with all their unpaired electrons parallel "
+       "is --mult 6 (the default is 2)"},
+      {{mno, "--charges=guess", "--mult=6"}, ""},
+      {{example("rocksalt_mgo.coord")}, ""},
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    std::vector<std::string> args = c.args;
+    for (const char* a : {"--qm=2.5", "--radius=12", "--zone2=6", "-o", "out"}) args.push_back(a);
+    const Result r = embed(d.path(), args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string report = slurp(d.path() / "out/report.txt");
+    if (c.note.empty()) {
+      EXPECT_EQ(report.find("open-shell"), std::string::npos) << report;
+      EXPECT_EQ(r.err.find("open-shell"), std::string::npos) << r.err;
+    } else {
+      EXPECT_NE(report.find("\n" + c.note + "\n"), std::string::npos) << report;
+      EXPECT_NE(r.err.find("kestrin-embed: " + args[0] + ": " + c.note + "\n"), std::string::npos) << r.err;
+    }
+  }
+}
+
 // Each code's files, with the line that keeps the charges where they were put.
 TEST(EmbedRun, OtherCodes) {
   struct Case {
