@@ -16,6 +16,18 @@ namespace kestrin::embed {
 
 namespace {
 
+// What to give for a charged cell: first the --charges rules that make this
+// cell neutral (a charge that spreading would only smear, such as Ce +3 for
+// +4 in CeO2, is then set right), and --neutralise last.
+std::string remedies(const import::Crystal& c, const import::Options& o, double room) {
+  const std::vector<import::ChargeRule> rules = import::neutralising_rules(c, o, room);
+  std::string out;
+  for (std::size_t i = 0; i < rules.size(); ++i) out += (i > 0 ? " or " : "") + import::rule_advice(rules[i]);
+  if (rules.size() == 1) out += ", which makes it neutral, or ";
+  if (rules.size() > 1) out += ", either of which makes it neutral, or ";
+  return out + "--neutralise to spread it evenly over the ions";
+}
+
 Loaded load(const import::Options& o, const std::string& text, bool neutralise) {
   import::Crystal c = import::read_crystal(o, text);
   if (c.ions.empty()) throw import::InputError("no ions");
@@ -42,8 +54,8 @@ Loaded load(const import::Options& o, const std::string& text, bool neutralise) 
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.6g", sum);
   if (std::fabs(sum) > neutral_per_ion * n && !neutralise)
-    throw import::InputError(std::string("the cell's charges add up to ") + buf +
-                             " e, not 0; give --neutralise to spread it evenly over the ions");
+    throw import::InputError(std::string("the cell's charges add up to ") + buf + " e, not 0; give " +
+                             remedies(c, o, neutral_per_ion * n));
   l.remainder = sum;
   for (Ion& ion : l.crystal.ions) ion.q -= sum / n;
   return l;

@@ -19,6 +19,7 @@
 #include "embed/load.h"
 #include "embed/options.h"
 #include "embed/report.h"
+#include "embed/spin.h"
 #include "fileio/file_set.h"
 #include "fileio/whole_file.h"
 
@@ -97,6 +98,14 @@ int embed(const Options& o, const std::string& name) {
   const long ne = electrons(a, z, s.charge);
   if (o.mult == 0) {
     s.mult = ne % 2 == 0 ? 1 : 2;
+    std::vector<std::string> qm_el;
+    std::vector<double> qm_q;
+    for (std::size_t k : z.qm) {
+      qm_el.push_back(in.crystal.ions[static_cast<std::size_t>(a.ion[k])].el);
+      qm_q.push_back(a.q[k]);
+    }
+    const std::string spin = high_spin_note(qm_el, qm_q, s.mult, ne);
+    if (!spin.empty()) r.notes.push_back(spin);
   } else {
     if ((o.mult - 1) % 2 != ne % 2)
       throw cli::usage_error("--mult " + std::to_string(o.mult) + " does not suit " + std::to_string(ne) +

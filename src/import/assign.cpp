@@ -86,10 +86,10 @@ void refuse_kestrin_guess(const Crystal& c) {
   }
   if (lacking.empty()) return;
   throw InputError("no charges for" + joined(lacking) +
-                   " (kestrin's formal charges lack them): give each with --charge EL=Q, or choose "
-                   "--charges=guess (common oxidation states), " +
-                   (oxidation_numbers ? "--charges=oxidation (the file's oxidation numbers), " : "") +
-                   "or --charges=formal (kestrin's neutralising guess)");
+                   " (kestrin's formal charges lack them): give each with --charge EL=Q, or choose " +
+                   rule_advice(ChargeRule::guess) + ", " +
+                   (oxidation_numbers ? rule_advice(ChargeRule::oxidation) + ", " : "") + "or " +
+                   rule_advice(ChargeRule::formal));
 }
 
 // --charges=guess: the --charge values where given, common oxidation states
@@ -185,6 +185,39 @@ std::vector<double> kestrin_charges(const Crystal& c, const Charges& ch) {
     if (x == 0.0) x = -(qsum / nzero);
   }
   return q;
+}
+
+std::string rule_advice(ChargeRule r) {
+  switch (r) {
+    case ChargeRule::guess:
+      return "--charges=guess (common oxidation states)";
+    case ChargeRule::oxidation:
+      return "--charges=oxidation (the file's oxidation numbers)";
+    case ChargeRule::formal:
+      return "--charges=formal (kestrin's neutralising guess)";
+    case ChargeRule::none:
+      break;
+  }
+  return "";
+}
+
+std::vector<ChargeRule> neutralising_rules(const Crystal& c, const Options& o, double room) {
+  const bool oxidation_numbers =
+      std::any_of(c.ions.begin(), c.ions.end(), [](const Ion& ion) { return !std::isnan(ion.ox); });
+  std::vector<ChargeRule> out;
+  for (ChargeRule r : {ChargeRule::guess, ChargeRule::oxidation}) {
+    if (r == o.charge_rule || (r == ChargeRule::oxidation && !oxidation_numbers)) continue;
+    Options tried = o;
+    tried.charge_rule = r;
+    double sum = 0.0;
+    try {
+      for (double q : kestrin_charges(c, choose_charges(c, tried))) sum += q;
+    } catch (const InputError&) {
+      continue;
+    }
+    if (std::fabs(sum) <= room) out.push_back(r);
+  }
+  return out;
 }
 
 std::vector<IonPair> pairs_within(const Crystal& c, double reach) {

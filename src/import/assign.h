@@ -40,6 +40,16 @@ Charges choose_charges(const Crystal& c, const Options& o);
 // whose element has none.
 std::vector<double> kestrin_charges(const Crystal& c, const Charges& ch);
 
+// The --charges option for a rule as the advice names it, with what it
+// takes: "--charges=guess (common oxidation states)".
+std::string rule_advice(ChargeRule r);
+
+// The rules, guess then oxidation, other than o's own, under which o's
+// --charge values and the rule give charges (as kestrin takes them) adding
+// up to within `room` e of zero. Oxidation is tried only when the file
+// carries oxidation numbers; a rule that fails with InputError is left out.
+std::vector<ChargeRule> neutralising_rules(const Crystal& c, const Options& o, double room);
+
 struct IonPair {
   std::size_t i, j;  // 0-based, i < j
   double r;          // Angstrom

@@ -20,6 +20,7 @@ namespace kestrin::proc {
 namespace {
 
 std::string example(const std::string& name) { return std::string(KESTRIN_SOURCE_DIR) + "/examples/" + name; }
+std::string data(const std::string& name) { return std::string(KESTRIN_SOURCE_DIR) + "/tests/embed/data/" + name; }
 
 Result embed(const fs::path& dir, std::vector<std::string> args) {
   Options o;
@@ -187,6 +188,78 @@ TEST(EmbedRun, NeutraliseSpreadsTheExcess) {
   EXPECT_NE(slurp(d.path() / "out/qm.xyz").find("total charge -8.75 e"), std::string::npos);
   EXPECT_NE(slurp(d.path() / "out/orca.inp").find("* xyz -9 "), std::string::npos);
   EXPECT_NE(r.err.find("warning: the quantum region's charge"), std::string::npos) << r.err;
+}
+
+// A charged cell's refusal names first the --charges rules that make it
+// neutral. CeO2's cell (4 Ce, 8 O) by kestrin's formal charges, Ce +3 and
+// O -2: 12 - 16 = -4 e; common oxidation states and the CIF's oxidation
+// numbers both give Ce +4. With O at -1.5 the cell is neutral only with
+// Ce +3 (12 - 12), which --charges=guess finds and the oxidation numbers
+// do not (16 - 12 = 4 e); the kestrin file has no oxidation numbers.
+TEST(EmbedRun, ChargedCellRefusalNamesTheRemedies) {
+  struct Case {
+    std::string input;
+    std::vector<std::string> args;
+    std::string says;  // after "kestrin-embed: FILE: "
+  };
+  const std::string cif = data("ceo2_fluorite.cif"), coord = data("ceo2_fluorite.coord");
+  const std::string guess = "--charges=guess (common oxidation states)";
+  const std::string oxidation = "--charges=oxidation (the file's oxidation numbers)";
+  const std::string neutralise = "--neutralise to spread it evenly over the ions";
+  const Case cases[] = {
+      {cif, {}, "the cell's charges add up to -4 e, not 0; give " + guess + " or " + oxidation +
+                    ", either of which makes it neutral, or " + neutralise},
+      {cif, {"--charges=formal"}, "the cell's charges add up to -4 e, not 0; give " + guess + " or " + oxidation +
+                                      ", either of which makes it neutral, or " + neutralise},
+      {cif, {"--charges=oxidation", "--charge", "O=-1.5"},
+       "the cell's charges add up to 4 e, not 0; give " + guess + ", which makes it neutral, or " + neutralise},
+      {coord, {}, "the cell's charges add up to -4 e, not 0; give " + guess + ", which makes it neutral, or " + neutralise},
+      {coord, {"--charge", "Ce=3", "--charge", "O=-2"}, "the cell's charges add up to -4 e, not 0; give " + neutralise},
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    std::vector<std::string> args = {c.input, "--qm=2.5", "--radius=10", "--zone2=6", "-o", "out"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = embed(d.path(), args);
+    EXPECT_EQ(r.status, 1) << c.says;
+    EXPECT_EQ(r.err, "kestrin-embed: " + c.input + ": " + c.says + "\n");
+    EXPECT_FALSE(fs::exists(d.path() / "out")) << c.says;
+  }
+}
+
+// Without --mult, open-shell ions in the quantum region get a note naming
+// their high-spin multiplicity. MnO's region of Mn and six O: Mn+2 is d5,
+// five unpaired electrons, multiplicity 6, while its 25 + 6 x 8 + 10 = 83
+// electrons give the default 2. Not with --mult, and not for MgO's closed
+// shells.
+TEST(EmbedRun, HighSpinNote) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string note;  // empty: no open-shell note
+  };
+  const std::string mno = data("rocksalt_mno.coord");
+  const Case cases[] = {
+      {{mno, "--charges=guess"},
+       "note: the quantum region holds open-shell ions (Mn+2 d5); high spin with all their unpaired electrons parallel "
+       "is --mult 6 (the default is 2)"},
+      {{mno, "--charges=guess", "--mult=6"}, ""},
+      {{example("rocksalt_mgo.coord")}, ""},
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    std::vector<std::string> args = c.args;
+    for (const char* a : {"--qm=2.5", "--radius=12", "--zone2=6", "-o", "out"}) args.push_back(a);
+    const Result r = embed(d.path(), args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string report = slurp(d.path() / "out/report.txt");
+    if (c.note.empty()) {
+      EXPECT_EQ(report.find("open-shell"), std::string::npos) << report;
+      EXPECT_EQ(r.err.find("open-shell"), std::string::npos) << r.err;
+    } else {
+      EXPECT_NE(report.find("\n" + c.note + "\n"), std::string::npos) << report;
+      EXPECT_NE(r.err.find("kestrin-embed: " + args[0] + ": " + c.note + "\n"), std::string::npos) << r.err;
+    }
+  }
 }
 
 // Each code's files, with the line that keeps the charges where they were put.
