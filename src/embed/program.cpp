@@ -74,7 +74,7 @@ FitProblem problem_of(const Array& a, const Zones& z, const CrystalPotential& cr
 }
 
 int embed(const Options& o, const std::string& name) {
-  const Loaded in = load_crystal(o.input, o.import_args, o.neutralise);
+  const Loaded in = load_crystal(o.input, o.read, o.neutralise);
   const Array a = build_array(in.crystal, o.radius);
   const Zones z = make_zones(a, o.qm, o.boundary, o.zone2);
   Report r;
@@ -141,7 +141,7 @@ int embed(const Options& o, const std::string& name) {
 
   if (o.code != Code::orca && !z.boundary.empty())
     r.notes.push_back("the boundary ions are written as point charges: this code's files have no form for capped ions");
-  for (const std::string& w : in.notes) r.warnings.push_back(w);
+  for (const std::string& w : in.warnings) r.warnings.push_back(w);
 
   std::vector<OutFile> files = code_files(a, z, q, s);
   files.push_back({"embedding.xyz", xyz});

@@ -7,14 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "cli/error.h"
 #include "structure/crystal.h"
 #include "structure/structure.h"
 
 namespace kestrin::import {
 
-// A fault of the input; its text completes "kestrin-import: FILE: ".
-struct InputError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// A fault of the input found by a step that does not know the file's name:
+// the program names it (cli/error.h).
+struct InputError : cli::Error {
+  explicit InputError(const std::string& message) : cli::Error({}, message) {}
 };
 
 // The core model (structure/crystal.h) with what the source said about it.
