@@ -18,9 +18,9 @@
 #include <string_view>
 
 #include "export/check.h"
-#include "export/formats.h"
-#include "export/ligands_file.h"
-#include "export/qm_split.h"
+#include "codes/formats.h"
+#include "report/ligands_file.h"
+#include "cluster/shells.h"
 
 using namespace kestrin;
 

@@ -6,7 +6,7 @@
 
 #include "cli/error.h"
 #include "structure/units.h"
-#include "export/qm_split.h"
+#include "cluster/shells.h"
 
 namespace kestrin::embed {
 

@@ -4,7 +4,7 @@
 
 #include "cli/error.h"
 #include "embed/basis.h"
-#include "export/formats.h"
+#include "codes/formats.h"
 #include "structure/elements.h"
 
 namespace kestrin::embed {

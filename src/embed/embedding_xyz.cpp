@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "cli/error.h"
-#include "export/number_text.h"
+#include "report/number_text.h"
 
 namespace kestrin::embed {
 

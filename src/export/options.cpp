@@ -6,7 +6,7 @@
 #include "cli/error.h"
 #include "cli/options.h"
 
-namespace kestrin {
+namespace kestrin::exporter {
 
 namespace {
 
@@ -94,7 +94,7 @@ std::string usage_text() {
     if (!names.empty()) names += ", ";
     names += n;
   }
-  return "usage: kestrin-export [--to FORMAT] [-o FILE] [--qm RADIUS --qm-out FILE] [--check]\n"
+  return "Usage: kestrin-export [--to FORMAT] [-o FILE] [--qm RADIUS --qm-out FILE] [--check]\n"
          "                      [--shells] [--structure FILE] [--edge EDGE] [--max-atoms N]\n"
          "                      [LIGANDS_FILE]\n"
          "\n"
@@ -120,4 +120,4 @@ std::string usage_text() {
          "Exit status: 0 done, 1 bad input, 2 bad usage.\n";
 }
 
-}  // namespace kestrin
+}  // namespace kestrin::exporter

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kestrin {
+namespace kestrin::exporter {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::string match_structure(const LigandsFile& f, const Crystal& s, std::vector<
   return {};
 }
 
-}  // namespace kestrin
+}  // namespace kestrin::exporter

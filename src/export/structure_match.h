@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "export/ligands_file.h"
+#include "report/ligands_file.h"
 #include "structure/crystal.h"
 
-namespace kestrin {
+namespace kestrin::exporter {
 
 // Checks that the report was made from this structure: the same centre, an
 // ion for every index of the feff block with the ligand's symbol, and every
@@ -18,4 +18,4 @@ namespace kestrin {
 // what does not match.
 std::string match_structure(const LigandsFile& f, const Crystal& s, std::vector<double>& q, double& centre_q);
 
-}  // namespace kestrin
+}  // namespace kestrin::exporter

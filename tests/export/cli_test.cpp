@@ -6,7 +6,7 @@
 
 #include "export/export_run.h"
 
-namespace kestrin {
+namespace kestrin::exporter {
 namespace {
 
 using proc::export_data;
@@ -51,7 +51,7 @@ TEST(ExportCli, HelpAndVersion) {
   proc::TempDir dir;
   const proc::Result h = run_export(dir.path(), {"--help"});
   EXPECT_EQ(h.status, 0);
-  EXPECT_EQ(h.out.rfind("usage: kestrin-export ", 0), 0u);
+  EXPECT_EQ(h.out.rfind("Usage: kestrin-export ", 0), 0u);
   const proc::Result v = run_export(dir.path(), {"--version"});
   EXPECT_EQ(v.status, 0);
   EXPECT_EQ(v.out, "kestrin-export 1.0\n");
@@ -205,4 +205,4 @@ TEST(ExportCli, NwchemPastItsBqLimitNamesTheSetting) {
 }
 
 }  // namespace
-}  // namespace kestrin
+}  // namespace kestrin::exporter

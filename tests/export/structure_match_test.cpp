@@ -4,7 +4,7 @@
 
 #include "export/export_run.h"
 
-namespace kestrin {
+namespace kestrin::exporter {
 namespace {
 
 // examples/rocksalt_mgo.coord, with charges as a charge block might give them.
@@ -75,4 +75,4 @@ TEST(StructureMatch, AStructureThatDidNotMakeTheReportIsRefused) {
 }
 
 }  // namespace
-}  // namespace kestrin
+}  // namespace kestrin::exporter

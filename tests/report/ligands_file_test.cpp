@@ -1,4 +1,4 @@
-#include "export/ligands_file.h"
+#include "report/ligands_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "export/ligands_file.h"
+#include "report/ligands_file.h"
 
 #include <charconv>
 #include <cstdint>
 #include <cmath>
 #include <limits>
 
-#include "export/file_io.h"
+#include "fileio/huge_pages.h"
 #include "report/layout.h"
 #include "shell/order_rules.h"
 

@@ -1,4 +1,4 @@
-#include "export/formats.h"
+#include "codes/formats.h"
 
 #include <cmath>
 #include <map>

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "export/ligands_file.h"
-#include "export/number_text.h"
+#include "report/ligands_file.h"
+#include "report/number_text.h"
 
 namespace kestrin {
 

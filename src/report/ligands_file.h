@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/number_text.h"
+#include "report/number_text.h"
 #include "structure/units.h"
 
 namespace kestrin {
