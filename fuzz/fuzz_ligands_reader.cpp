@@ -17,12 +17,14 @@
 #include <string>
 #include <string_view>
 
-#include "export/check.h"
-#include "codes/formats.h"
-#include "report/ligands_file.h"
 #include "cluster/shells.h"
+#include "codes/formats.h"
+#include "export/check.h"
+#include "export/shells_report.h"
+#include "report/ligands_file.h"
 
 using namespace kestrin;
+using namespace kestrin::exporter;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "cli/error.h"
-#include "structure/units.h"
 #include "cluster/shells.h"
+#include "structure/units.h"
 
 namespace kestrin::embed {
 

@@ -40,9 +40,12 @@ AngstromCell angstrom_cell(const Crystal& c) {
 }
 
 std::vector<double> ewald(const AngstromCell& a, const std::vector<EwaldPoint>& pts, double& bound) {
-  const PointPotentials r =
-      ewald_at_points(a.lattice, a.pos, a.q, pts, ewald_tolerance_volt / coulomb_volt_angstrom);
-  if (!r.error.empty()) throw cli::Error({}, "the crystal's potential: " + r.error);
+  PointPotentials r;
+  try {
+    r = ewald_at_points(a.lattice, a.pos, a.q, pts, ewald_tolerance_volt / coulomb_volt_angstrom);
+  } catch (const cli::Error& e) {
+    throw cli::Error({}, std::string("the crystal's potential: ") + e.what());
+  }
   bound = r.bound * coulomb_volt_angstrom;
   std::vector<double> v = r.potential;
   for (double& x : v) x *= coulomb_volt_angstrom;

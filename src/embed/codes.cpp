@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "cli/error.h"
-#include "embed/basis.h"
 #include "codes/formats.h"
+#include "embed/basis.h"
 #include "structure/elements.h"
 
 namespace kestrin::embed {

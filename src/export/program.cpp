@@ -13,11 +13,11 @@
 #include "codes/formats.h"
 #include "ewald/ewald.h"
 #include "export/check.h"
-#include "report/ligands_file.h"
 #include "export/options.h"
 #include "export/shells_report.h"
 #include "export/structure_match.h"
 #include "fileio/whole_file.h"
+#include "report/ligands_file.h"
 #include "structure/load.h"
 #include "textio/posix_io.h"
 
@@ -77,8 +77,12 @@ void take_structure(const ExportOptions& o, const LigandsFile& file, ExportSet& 
   if (o.check && sf.cluster) {
     check.madelung_source = MadelungSource::cluster;
   } else if (o.check) {
-    const EwaldResult r = ewald_potential(sf, 0);
-    if (!r.error.empty()) fail(o.structure, "no Ewald sum: " + r.error);
+    EwaldResult r;
+    try {
+      r = ewald_potential(sf, 0);
+    } catch (const cli::Error& e) {
+      fail(o.structure, std::string("no Ewald sum: ") + e.what());
+    }
     check.madelung_source = MadelungSource::ewald;
     check.madelung = r.potential;
     check.background = r.background;

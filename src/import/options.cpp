@@ -1,8 +1,8 @@
 #include "import/options.h"
 
-#include "import/isotope.h"
 #include "cli/error.h"
 #include "cli/options.h"
+#include "import/isotope.h"
 #include "import/text.h"
 #include "structure/elements.h"
 
