@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "cli/error.h"
 #include "structure/elements.h"
 
 namespace kestrin {
@@ -203,20 +204,8 @@ std::string write_feff(const ExportSet& s, std::string& out, const Spill& spill)
   return {};
 }
 
-}  // namespace
-
-bool format_by_name(std::string_view name, Format& f) {
-  for (std::size_t i = 0; i < std::size(format_names); ++i)
-    if (format_names[i] == name) {
-      f = static_cast<Format>(i);
-      return true;
-    }
-  return false;
-}
-
-bool is_point_charge_format(Format f) { return f != Format::xyz && f != Format::feff; }
-
-std::string write_format(Format f, const ExportSet& s, std::string& out, const Spill& spill) {
+// What stops the export, or empty when the file was written.
+std::string write_or_reason(Format f, const ExportSet& s, std::string& out, const Spill& spill) {
   if (f == Format::feff) {
     if (std::string e = distances_known(s); !e.empty()) return e;
     return write_feff(s, out, spill);
@@ -265,6 +254,23 @@ std::string write_format(Format f, const ExportSet& s, std::string& out, const S
   }
   return {};
 }
+
+}  // namespace
+
+void write_format(Format f, const ExportSet& s, std::string& out, const Spill& spill) {
+  if (std::string e = write_or_reason(f, s, out, spill); !e.empty()) throw cli::Error({}, e);
+}
+
+bool format_by_name(std::string_view name, Format& f) {
+  for (std::size_t i = 0; i < std::size(format_names); ++i)
+    if (format_names[i] == name) {
+      f = static_cast<Format>(i);
+      return true;
+    }
+  return false;
+}
+
+bool is_point_charge_format(Format f) { return f != Format::xyz && f != Format::feff; }
 
 std::string format_notes(Format f, const ExportSet& s) {
   if (f != Format::nwchem || s.charges.size() <= nwchem_max_bq) return {};

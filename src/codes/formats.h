@@ -47,10 +47,10 @@ using Spill = std::function<void(std::string&)>;
 inline constexpr std::size_t spill_size = 64 * 1024;
 
 // Appends the file in format `f` to `out`, handing it to `spill` (when
-// given) whenever it has grown past spill_size. Returns an empty string, or
-// what stops the export (a symbol FEFF cannot take, a value no block held),
-// always found before the first byte is written.
-std::string write_format(Format f, const ExportSet& s, std::string& out, const Spill& spill = {});
+// given) whenever it has grown past spill_size. Throws cli::Error (naming no
+// file) for what stops the export (a symbol FEFF cannot take, a value no
+// block held), always found before the first byte is written.
+void write_format(Format f, const ExportSet& s, std::string& out, const Spill& spill = {});
 
 // psi4's name for the external potential that the psi4 format builds.
 inline constexpr std::string_view psi4_charges = "kestrin_charges";

@@ -56,7 +56,7 @@ void atom_line(std::string& out, const Array& a, std::size_t k, bool bohr, const
 std::string written(const Array& a, const std::vector<double>& q, const std::vector<std::size_t>& charges, Format f) {
   std::string out;
   const ExportSet s = export_set(a, q, charges);
-  if (std::string e = write_format(f, s, out); !e.empty()) throw cli::Error({}, e);
+  write_format(f, s, out);
   return out;
 }
 

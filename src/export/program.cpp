@@ -39,6 +39,17 @@ void say(int fd, const std::string& text) { (void)write_whole(fd, text); }
 
 int fail(const std::string& file, int err) { return fail(file, std::strerror(err)); }
 
+// Runs a library step, naming `file` in what it throws.
+template <class Step>
+void named(const std::string& file, Step&& step) {
+  try {
+    step();
+  } catch (cli::Error& e) {
+    if (e.file.empty()) e.file = file;
+    throw;
+  }
+}
+
 // Whether the input (standard input for stdin_path) and `out` are one file,
 // by device and inode; false when `out` does not exist yet.
 bool same_file(const std::string& input, const std::string& out) {
@@ -63,7 +74,7 @@ void read_report(const ExportOptions& o, const std::string& name, LigandsFile& f
   for (const std::string* out : {&o.output, &o.qm_out})
     if (*out != "-" && !out->empty() && same_file(o.input, *out))
       fail(*out, "is the ligands file being read; give another name");
-  if (const std::string e = read_ligands(input.bytes(), file); !e.empty()) fail(name, e);
+  named(name, [&] { read_ligands(input.bytes(), file); });
 }
 
 // --structure: every charge from the structure file, and for --check the
@@ -72,7 +83,7 @@ void take_structure(const ExportOptions& o, const LigandsFile& file, ExportSet& 
   StructureFile sf;
   LoadError le;
   if (!load_structure(o.structure, sf, le)) fail(o.structure, le.message);
-  if (const std::string e = match_structure(file, sf, set.q, set.centre_q); !e.empty()) fail(o.structure, e);
+  named(o.structure, [&] { match_structure(file, sf, set.q, set.centre_q); });
   set.style.exact = true;
   if (o.check && sf.cluster) {
     check.madelung_source = MadelungSource::cluster;
@@ -137,7 +148,7 @@ void write_outputs(const ExportOptions& o, const std::string& name, const Export
     };
     std::string out;
     out.reserve(2 * spill_size);
-    if (const std::string e = write_format(*o.to, set, out, spill); !e.empty()) fail(name, e);
+    named(name, [&] { write_format(*o.to, set, out, spill); });
     say(2, format_notes(*o.to, set));
     spill(out);
     if (!stream_error.empty()) fail("standard output", stream_error);
