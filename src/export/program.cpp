@@ -81,8 +81,7 @@ void read_report(const ExportOptions& o, const std::string& name, LigandsFile& f
 // crystal's Madelung potential at the centre.
 void take_structure(const ExportOptions& o, const LigandsFile& file, ExportSet& set, CheckInput& check) {
   StructureFile sf;
-  LoadError le;
-  if (!load_structure(o.structure, sf, le)) fail(o.structure, le.message);
+  named(o.structure, [&] { sf = load_structure(o.structure); });
   named(o.structure, [&] { match_structure(file, sf, set.q, set.centre_q); });
   set.style.exact = true;
   if (o.check && sf.cluster) {
