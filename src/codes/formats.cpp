@@ -26,12 +26,6 @@ constexpr int ipot_width = 6, z_width = 6;
 // which the smaller one dominates.
 constexpr std::string_view xtb_hardness = " 99";
 
-// Symbols left-aligned in two columns, as in ligands.dat.
-void put_symbol(std::string& out, const std::string& el) {
-  out += el;
-  if (el.size() < 2) out.append(2 - el.size(), ' ');
-}
-
 std::string ligand_name(std::size_t k) { return "ligand " + std::to_string(k + 1); }
 
 void put_pos(std::string& out, const LigandEntry& e, bool bohr) {
@@ -259,6 +253,11 @@ std::string write_or_reason(Format f, const ExportSet& s, std::string& out, cons
 
 void write_format(Format f, const ExportSet& s, std::string& out, const Spill& spill) {
   if (std::string e = write_or_reason(f, s, out, spill); !e.empty()) throw cli::Error({}, e);
+}
+
+void put_symbol(std::string& out, const std::string& el) {
+  out += el;
+  if (el.size() < 2) out.append(2 - el.size(), ' ');
 }
 
 bool format_by_name(std::string_view name, Format& f) {

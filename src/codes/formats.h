@@ -59,6 +59,9 @@ inline constexpr std::string_view psi4_charges = "kestrin_charges";
 // input past its bq limit), each ended by LF; empty when there is nothing.
 std::string format_notes(Format f, const ExportSet& s);
 
+// An element symbol left-aligned in two columns, as in ligands.dat.
+void put_symbol(std::string& out, const std::string& el);
+
 // The quantum region as a plain XYZ file: count, a comment with the total
 // charge, then `symbol x y z` in Angstrom for the centre and each ligand of
 // `atoms`.

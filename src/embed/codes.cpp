@@ -35,11 +35,6 @@ ExportSet export_set(const Array& a, const std::vector<double>& q, const std::ve
 
 const std::string& symbol(const Array& a, std::size_t k) { return k == 0 ? a.ligands.centre : a.ligands.ligs[k - 1].el; }
 
-void put_symbol(std::string& out, const std::string& el) {
-  out += el;
-  if (el.size() < 2) out.append(2 - el.size(), ' ');
-}
-
 // The symbol and position of centre k (0: the centre) in Angstrom or Bohr.
 void atom_line(std::string& out, const Array& a, std::size_t k, bool bohr, const std::string& suffix = "") {
   const std::string el = k == 0 ? a.ligands.centre : a.ligands.ligs[k - 1].el;

@@ -34,7 +34,7 @@ PointPotentials ewald_at_points(const std::array<Vec3, 3>& lattice, std::span<co
   const std::size_t n = pos.size();
   // The reduced basis: the sums' boxes as small as the crystal allows,
   // whatever basis the file used.
-  const Cell a = reduce_basis(lattice);
+  const Cell a = minkowski_reduce(lattice);
   const double vol = std::fabs(dot(a[0], cross(a[1], a[2])));
   if (!(vol > flat_share * norm(a[0]) * norm(a[1]) * norm(a[2]))) {
     throw cli::Error({}, "the cell has no volume (its lattice vectors are coplanar)");

@@ -10,10 +10,6 @@
 
 namespace kestrin::import {
 
-// Charges are written with five decimals in nine columns.
-inline constexpr double charge_scale = 1e5;
-inline constexpr double max_abs_charge = 100.0;  // "-99.99999" fills the nine columns
-
 // The 0-based index of the ion that `which` names: a 1-based index (all
 // digits), else a CIF site label (its first image), else an element symbol
 // (its first ion). Throws InputError.

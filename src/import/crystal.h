@@ -30,6 +30,10 @@ struct Crystal : kestrin::Crystal {
   std::vector<std::string> warnings;  // header comment lines that also go to standard error
 };
 
+// Charges are written with five decimals in nine columns.
+inline constexpr double charge_scale = 1e5;
+inline constexpr double max_abs_charge = 100.0;  // "-99.99999" fills the nine columns
+
 // More ions than kestrin's table holds.
 inline InputError too_many_ions(long n) {
   return InputError("the cell has " + std::to_string(n) + " ions; kestrin takes at most " + std::to_string(max_ions));
