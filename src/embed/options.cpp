@@ -47,15 +47,6 @@ constexpr cli::OptionSpec own_specs[] = {
     {"--mult", true},         {"--ecp", true},
 };
 
-double distance(const std::string& name, const std::string& v, bool zero_ok) {
-  double x = 0.0;
-  const auto r = std::from_chars(v.data(), v.data() + v.size(), x);
-  if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || !std::isfinite(x) || x < 0 ||
-      (!zero_ok && x == 0))
-    throw cli::usage_error(name + ": a " + (zero_ok ? "non-negative" : "positive") + " distance in Angstrom, got '" + v + "'");
-  return x;
-}
-
 template <class T>
 T whole(const std::string& name, const std::string& v, T least) {
   T x{};
@@ -97,14 +88,14 @@ Options parse_options(const std::vector<std::string>& args) {
       if (v.empty()) throw cli::usage_error("--output: empty directory name");
       o.dir = v;
     } else if (g.name == "--qm") {
-      o.qm = distance(g.name, v, false);
+      o.qm = cli::distance_option(g.name, v);
       have_qm = true;
     } else if (g.name == "--boundary") {
-      o.boundary = distance(g.name, v, true);
+      o.boundary = cli::distance_option(g.name, v, true);
     } else if (g.name == "--zone2") {
-      o.zone2 = distance(g.name, v, false);
+      o.zone2 = cli::distance_option(g.name, v);
     } else if (g.name == "--radius") {
-      o.radius = distance(g.name, v, false);
+      o.radius = cli::distance_option(g.name, v);
     } else if (g.name == "--no-fit") {
       o.fit = false;
     } else if (g.name == "--neutralise") {

@@ -34,7 +34,8 @@ TEST(ExportCli, BadUsageIsStatusTwoWithOneLine) {
       {{"--check", "--qm-out", "q.xyz"}, "--qm-out needs --qm RADIUS"},
       {{"--to", "feff", "--qm", "3", "--qm-out", "q.xyz"}, "--qm does not go with --to feff"},
       {{"--to", "xyz", "--qm=3", "--qm-out=q.xyz"}, "--qm does not go with --to xyz"},
-      {{"--to", "orca", "--qm", "-1", "--qm-out", "q.xyz"}, "--qm needs a radius in Angstrom, not -1"},
+      {{"--to", "orca", "--qm", "-1", "--qm-out", "q.xyz"}, "--qm: a positive distance in Angstrom, got '-1'"},
+      {{"--to", "orca", "--qm", "0", "--qm-out", "q.xyz"}, "--qm: a positive distance in Angstrom, got '0'"},
       {{"--check", "-o", "out.txt"}, "-o needs --to FORMAT"},
   };
   proc::TempDir dir;
