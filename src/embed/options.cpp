@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "cli/error.h"
 #include "cli/options.h"
@@ -89,6 +90,13 @@ Options parse_options(const std::vector<std::string>& args) {
       o.dir = v;
     } else if (g.name == "--qm") {
       o.qm = cli::distance_option(g.name, v);
+      // Within the clearance every check point would lie too near the centre.
+      if (o.qm <= point_clearance_ang) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%g Angstrom clearance of the centre", point_clearance_ang);
+        throw cli::usage_error("--qm: the quantum region must reach beyond the check points' " + std::string(buf) +
+                               ", got '" + v + "'");
+      }
       have_qm = true;
     } else if (g.name == "--boundary") {
       o.boundary = cli::distance_option(g.name, v, true);
