@@ -107,18 +107,4 @@ Deviation deviation(const std::vector<double>& a, const std::vector<double>& b) 
   return d;
 }
 
-std::vector<double> array_at(const std::vector<Point>& pos, const std::vector<double>& q, const std::vector<Point>& points) {
-  std::vector<double> v(points.size(), 0.0);
-  for (std::size_t p = 0; p < points.size(); ++p) {
-    double s = 0.0;
-    for (std::size_t k = 0; k < pos.size(); ++k) {
-      // A plain root: std::hypot's overflow guard would double the check's time.
-      const double x = points[p][0] - pos[k][0], y = points[p][1] - pos[k][1], z = points[p][2] - pos[k][2];
-      s += q[k] / std::sqrt(x * x + y * y + z * z);
-    }
-    v[p] = coulomb_volt_angstrom * s;
-  }
-  return v;
-}
-
 }  // namespace kestrin::embed

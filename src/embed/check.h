@@ -49,7 +49,5 @@ struct Deviation {
 };
 Deviation deviation(const std::vector<double>& a, const std::vector<double>& b);
 
-// The array's potential in volts at each point.
-std::vector<double> array_at(const std::vector<Point>& pos, const std::vector<double>& q, const std::vector<Point>& points);
 
 }  // namespace kestrin::embed

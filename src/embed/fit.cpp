@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cluster/coulomb.h"
 #include "lattice/rounding.h"
 #include "structure/units.h"
 
@@ -22,8 +23,7 @@ constexpr double unit_roundoff = 1.1102230246251565e-16;  // 2^-53
 // The solve and one refinement of its residual.
 constexpr int refinement_steps = 2;
 
-// A plain square root: std::hypot's guard against overflow costs a third of
-// the fit's time here, and no distance of an array comes near it.
+// A plain square root, as the Coulomb sums take it (cluster/coulomb.h).
 double distance(const Point& a, const Point& b) {
   const double x = a[0] - b[0], y = a[1] - b[1], z = a[2] - b[2];
   return std::sqrt(x * x + y * y + z * z);
@@ -48,47 +48,18 @@ Misses misses_from(const Residual& res, long ns) {
   return m;
 }
 
-// Compensated (Neumaier) summation: ten thousand charges of a few e would
-// otherwise leave their plain sum's rounding, some 1e-12 e, in the misses
-// the fit is held to.
-struct Sum {
-  double s = 0.0, c = 0.0;
-  void add(double x) {
-    const double t = s + x;
-    c += std::fabs(s) >= std::fabs(x) ? (s - t) + x : (x - t) + s;
-    s = t;
-  }
-  double value() const { return s + c; }
-};
-
-// The potential in volts at site i of every centre but i; `magnitude` gets
-// the sum of its terms' magnitudes, in volts.
-double potential_at_site(const std::vector<Point>& pos, const std::vector<double>& q, std::size_t i,
-                         double& magnitude) {
-  Sum v;
-  double a = 0.0;
-  for (std::size_t k = 0; k < pos.size(); ++k)
-    if (k != i) {
-      const double t = q[k] / distance(pos[i], pos[k]);
-      v.add(t);
-      a += std::fabs(t);
-    }
-  magnitude = coulomb_volt_angstrom * a;
-  return coulomb_volt_angstrom * v.value();
-}
-
 Residual residual(const FitProblem& p, const std::vector<double>& q) {
   const long ns = static_cast<long>(p.sites.size());
   Residual res{Eigen::VectorXd(ns + moment_rows), std::vector<double>(static_cast<std::size_t>(ns))};
   Eigen::VectorXd& r = res.r;
   for (long s = 0; s < ns; ++s) {
     const std::size_t k = static_cast<std::size_t>(s);
-    double magnitude = 0.0;
-    r(s) = p.target[k] - potential_at_site(p.pos, q, p.sites[k], magnitude);
+    const Potential v = coulomb_at(p.pos, q, p.pos[p.sites[k]], p.sites[k]);
+    r(s) = p.target[k] - v.volts;
     // The terms' rounding, and the sum's and the difference's own.
-    res.room[k] = term_rounding_units * unit_roundoff * magnitude + 2 * unit_roundoff * std::fabs(p.target[k]);
+    res.room[k] = term_rounding_units * unit_roundoff * v.magnitude + 2 * unit_roundoff * std::fabs(p.target[k]);
   }
-  Sum total, d[3];
+  CompensatedSum total, d[3];
   for (std::size_t k = 0; k < p.pos.size(); ++k) {
     total.add(q[k]);
     // Exact products: the dipole's sum carries no product's rounding,
@@ -114,8 +85,7 @@ std::string figure(double v) {
 }  // namespace
 
 double site_potential(const std::vector<Point>& pos, const std::vector<double>& q, std::size_t i) {
-  double magnitude = 0.0;
-  return potential_at_site(pos, q, i, magnitude);
+  return coulomb_at(pos, q, pos[i], i).volts;
 }
 
 Misses misses_of(const FitProblem& p, const std::vector<double>& q) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cluster/coulomb.h"
 #include "embed/basis.h"
 #include "structure/elements.h"
 #include "structure/units.h"
@@ -42,7 +43,7 @@ void nuclei_in_charges(const ReadBack& back, const Array& a, const Zones& z, con
     pc_q[i] = back.q[others[i]];
     pc_pos[i] = back.pos[others[i]];
   }
-  const std::vector<double> v = array_at(pc_pos, pc_q, at);  // volts
+  const std::vector<double> v = coulomb_at(pc_pos, pc_q, at);  // volts
   for (std::size_t i = 0; i < z.qm.size(); ++i) {
     const std::size_t k = z.qm[i];
     const std::string& el = k == 0 ? a.ligands.centre : a.ligands.ligs[k - 1].el;
@@ -78,7 +79,7 @@ Figures measure(const Crystal& c, const ReadBack& back, const CheckPoints& pts, 
   // One Ewald sum for both sets of points: its setup is paid once.
   std::vector<Point> all = pts.qm;
   all.insert(all.end(), pts.zone2.begin(), pts.zone2.end());
-  const std::vector<double> arr = array_at(back.pos, back.q, all);
+  const std::vector<double> arr = coulomb_at(back.pos, back.q, all);
   const std::vector<double> ew = crystal_at(c, all, f.ewald_bound);
   f.ewald_bound = std::max(f.ewald_bound, crystal.bound);
   const auto split = static_cast<std::ptrdiff_t>(pts.qm.size());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cluster/coulomb.h"
 #include "ewald/ewald.h"
 #include "report/number_text.h"
 #include "structure/units.h"
@@ -27,12 +28,14 @@ void line(std::string& out, const char* name, double v, const char* unit, int de
 }  // namespace
 
 double potential_at_centre(const LigandsFile& f, const std::vector<double>& q, const std::vector<std::size_t>& which) {
-  double v = 0.0;
+  std::vector<Vec3> pos;
+  std::vector<double> charges;
   for (std::size_t k : which) {
     const auto& b = f.ligs[k].bohr;
-    v += q[k] / (bohr_to_angstrom * std::hypot(b[0], b[1], b[2]));
+    pos.push_back({bohr_to_angstrom * b[0], bohr_to_angstrom * b[1], bohr_to_angstrom * b[2]});
+    charges.push_back(q[k]);
   }
-  return coulomb_volt_angstrom * v;
+  return coulomb_at(pos, charges, Vec3{0, 0, 0}).volts;
 }
 
 std::string check_report(const CheckInput& in) {

@@ -1,6 +1,7 @@
-// Two roundings kept under control, shared by the lattice toolbox, the shell
-// search and the embedding's fit: to whole numbers without a library call,
-// and a product split into its rounded value and the exact remainder.
+// Roundings kept under control, shared by the lattice toolbox, the shell
+// search, the Coulomb sums and the embedding's fit: to whole numbers without
+// a library call, a product split into its rounded value and the exact
+// remainder, and a sum that carries its own rounding along.
 #pragma once
 
 #include <cmath>
@@ -35,5 +36,18 @@ inline void two_product(double x, double y, double& hi, double& lo) {
   split(y, yh, yl);
   lo = ((xh * yh - hi) + xh * yl + xl * yh) + xl * yl;
 }
+
+// Compensated (Neumaier) summation: the rounding of each addition is kept
+// and added back at the end, so that the sum of ten thousand terms is good
+// to a few units of its last place, not of its terms' magnitude.
+struct CompensatedSum {
+  double s = 0.0, c = 0.0;
+  void add(double x) {
+    const double t = s + x;
+    c += std::fabs(s) >= std::fabs(x) ? (s - t) + x : (x - t) + s;
+    s = t;
+  }
+  double value() const { return s + c; }
+};
 
 }  // namespace kestrin

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "cluster/coulomb.h"
 #include "embed/array.h"
 #include "embed/check.h"
 #include "ewald/ewald.h"
@@ -118,7 +119,7 @@ void expect_reproduces(const Crystal& c, const Fitted& f, double r_qm, double to
     do {
       p = {u(g), u(g), u(g)};
     } while (std::hypot(p[0], p[1], p[2]) > r_qm || std::hypot(p[0], p[1], p[2]) < 0.3);
-    const double arr = array_at(f.a.pos, f.fit.q, {p})[0];
+    const double arr = coulomb_at(f.a.pos, f.fit.q, p).volts;
     EXPECT_NEAR(arr, independent_ewald(c, p), tolerance_volt) << "point " << p[0] << " " << p[1] << " " << p[2];
     ++tried;
   }
