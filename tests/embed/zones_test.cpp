@@ -6,6 +6,7 @@
 
 #include "embed/array.h"
 #include "embed/check.h"
+#include "thrown.h"
 
 namespace kestrin::embed {
 namespace {
@@ -53,7 +54,9 @@ TEST(Zones, WholeShells) {
         ASSERT_EQ(z.of[i], z.of[j]) << a.dist[i];
       }
   }
-  EXPECT_THROW(make_zones(a, 9.5, 0, 0), std::exception);  // beyond the array
+  // Beyond the array, whose radius is the shell at 2.106 sqrt 18 = 8.935001.
+  EXPECT_EQ(thrown([&] { make_zones(a, 9.5, 0, 0); }),
+            "status 1: the quantum region is larger than the array (radius 8.935001 Angstrom)");
 }
 
 // The array keeps whole shells: the 9 Angstrom sphere ends on a shell, and
