@@ -324,7 +324,8 @@ TEST(EmbedRun, Refusals) {
     const Result r = embed(d.path(), args);
     EXPECT_EQ(r.status, c.status) << c.says << ": " << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_TRUE(!fs::exists(d.path() / "out") || fs::is_empty(d.path() / "out")) << c.says;
+    // Each is refused before the directory is made.
+    EXPECT_FALSE(fs::exists(d.path() / "out")) << c.says;
   }
 }
 
