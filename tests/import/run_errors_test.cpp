@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "import/import_run.h"
+#include "import/rutile_poscar.h"
 
 namespace kestrin::proc {
 namespace {
@@ -71,43 +72,11 @@ TEST_P(ImportRefuses, OneLineAndNoOutputFile) {
   EXPECT_EQ(dir.names(), before);
 }
 
-const char* const poscar_short = R"(rutile
-1.0
-  4.5937 0 0
-  0 4.5937 0
-  0 0 2.9587
-Ti O
-2 4
-Direct
-0 0 0
-0.5 0.5 0.5
-0.30478 0.30478 0
-0.69522 0.69522 0
-0.80478 0.19522 0.5
-)";
-
-const char* const poscar_word = R"(rutile
-1.0
-  4.5937 0 0
-  0 4.59x7 0
-  0 0 2.9587
-Ti O
-1 1
-Direct
-0 0 0
-0.5 0.5 0.5
-)";
-
-const char* const poscar_vasp4 = R"(rutile
-1.0
-  4.5937 0 0
-  0 4.5937 0
-  0 0 2.9587
-1 1
-Direct
-0 0 0
-0.5 0.5 0.5
-)";
+// Rutile with its last position line gone.
+std::string poscar_short() {
+  const std::string s = fixtures::rutile_poscar();
+  return s.substr(0, s.rfind('\n', s.size() - 2) + 1);
+}
 
 const char* const xyz_word = "2\nLattice=\"4 0 0 0 4 0 0 0 4\"\nNa 0 0 0\nCl 2 2 two\n";
 
@@ -143,15 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"several_blocks", data("rutile.cif") + replace(data("corundum.cif"), "data_corundum", "data_c2"),
                 "two.cif", {}, 1, "several data blocks with atom sites: rutile c2; choose one with --block"},
         BadCase{"over_500_ions", oversized_garnet(), "g.cif", {}, 1, "the cell has 544 ions; kestrin takes at most 500"},
-        BadCase{"poscar_counts_exceed_lines", poscar_short, "POSCAR", {}, 1,
+        BadCase{"poscar_counts_exceed_lines", poscar_short(), "POSCAR", {}, 1,
                 "add up to 6 ions, but the file ends after 5 position lines"},
-        BadCase{"poscar_word_in_lattice", poscar_word, "POSCAR", {}, 1, "line 4: '4.59x7' is not a number"},
-        BadCase{"poscar_vasp4_without_species", poscar_vasp4, "POSCAR", {}, 1, "--species"},
+        BadCase{"poscar_word_in_lattice", replace(fixtures::rutile_poscar(), "0 4.5937 0", "0 4.59x7 0"), "POSCAR", {}, 1, "line 4: '4.59x7' is not a number"},
+        BadCase{"poscar_vasp4_without_species", fixtures::rutile_poscar_vasp4(), "POSCAR", {}, 1, "--species"},
         BadCase{"xyz_word_for_coordinate", xyz_word, "x.xyz", {}, 1, "line 4: 'two' is not a number"},
         BadCase{"xyz_frame_beyond", xyz_word, "x.xyz", {"--frame=3"}, 1, "frame 3 asked for, but the file holds 1"},
         BadCase{"charge_misses_element", data("rutile.cif"), "r.cif", {"--charge", "Ti=4"}, 1,
                 "no --charge for O (kestrin takes charges for all ions or none)"},
-        BadCase{"no_oxidation_numbers", poscar_vasp4, "POSCAR", {"--species=Ti,O", "--charges=oxidation"}, 1,
+        BadCase{"no_oxidation_numbers", fixtures::rutile_poscar_vasp4(), "POSCAR", {"--species=Ti,O", "--charges=oxidation"}, 1,
                 "no oxidation number or --charge for O Ti"},
         BadCase{"centre_unknown", data("rutile.cif"), "r.cif", {"--centre", "Zr"}, 1,
                 "--centre Zr: no such ion index, site label or element"},
