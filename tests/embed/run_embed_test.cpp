@@ -187,7 +187,15 @@ TEST(EmbedRun, NeutraliseSpreadsTheExcess) {
   EXPECT_EQ(words(xyz.substr(centre + 1, xyz.find('\n', centre + 1) - centre - 1))[4], "1.75");
   EXPECT_NE(slurp(d.path() / "out/qm.xyz").find("total charge -8.75 e"), std::string::npos);
   EXPECT_NE(slurp(d.path() / "out/orca.inp").find("* xyz -9 "), std::string::npos);
-  EXPECT_NE(r.err.find("warning: the quantum region's charge"), std::string::npos) << r.err;
+  // Whole lines: the notes, then the charge's warning. A warning on the
+  // check's deviation may follow, near its microvolt threshold here.
+  const std::string lead = "kestrin-embed: " + example("rocksalt_mgo.coord") + ": ";
+  const std::string lines =
+      lead + "note: potentials are Ewald's, whose zero is the cell average of the neutral infinite crystal; it shifts "
+             "the energies of a charged quantum region\n" +
+      lead + "note: the cell's charge was spread evenly over its ions\n" + lead +
+      "warning: the quantum region's charge -8.750000 e is not whole: its input takes -9\n";
+  EXPECT_EQ(r.err.substr(0, lines.size()), lines);
 }
 
 // A charged cell's refusal names first the --charges rules that make it
