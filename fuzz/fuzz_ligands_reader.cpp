@@ -17,17 +17,24 @@
 #include <string>
 #include <string_view>
 
+#include "cli/error.h"
+#include "cluster/shells.h"
+#include "codes/formats.h"
 #include "export/check.h"
-#include "export/formats.h"
-#include "export/ligands_file.h"
-#include "export/qm_split.h"
+#include "export/shells_report.h"
+#include "report/ligands_file.h"
 
 using namespace kestrin;
+using namespace kestrin::exporter;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   LigandsFile f;
-  if (!read_ligands(text, f).empty()) return 0;
+  try {
+    read_ligands(text, f);
+  } catch (const cli::Error&) {
+    return 0;
+  }
   for (const LigandEntry& e : f.ligs) {
     for (double x : e.bohr)
       if (!std::isfinite(x)) std::abort();
@@ -63,7 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Format fm;
     if (!format_by_name(name, fm)) std::abort();
     std::string out;
-    const std::string err = write_format(fm, s, out);
+    std::string err;
+    try {
+      write_format(fm, s, out);
+    } catch (const cli::Error& e) {
+      err = e.what();
+      if (err.empty()) std::abort();  // a refusal says why
+    }
     if ((fm == Format::orca || fm == Format::xtb) && charges_known) {
       if (!err.empty() || out.substr(0, out.find('\n')) != std::to_string(f.ligs.size())) std::abort();
     }

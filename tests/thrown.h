@@ -1,22 +1,34 @@
-// What a library step throws, as one string to compare whole: the status,
-// the file when there is one, and the message. Another exception type goes
-// on to the test framework, which fails the test naming it.
+// What a library step says when it fails: library steps throw cli::Error.
 #pragma once
 
 #include <string>
 
 #include "cli/error.h"
 
-namespace kestrin {
+namespace kestrin::test {
 
+// The message of the cli::Error that `step` throws, or "" when it returns.
 template <class Step>
 std::string thrown(Step&& step) {
   try {
     step();
+    return "";
+  } catch (const cli::Error& e) {
+    return e.what();
+  }
+}
+
+// The same with the exit status and the file it names, as one string to
+// compare whole: "status N: FILE: message" ("status N: message" without a
+// file), or "" when it returns.
+template <class Step>
+std::string thrown_with_status(Step&& step) {
+  try {
+    step();
+    return "";
   } catch (const cli::Error& e) {
     return "status " + std::to_string(e.status) + ": " + (e.file.empty() ? "" : e.file + ": ") + e.what();
   }
-  return "nothing thrown";
 }
 
-}  // namespace kestrin
+}  // namespace kestrin::test

@@ -1,7 +1,14 @@
-// How the companion programs (kestrin-import, kestrin-export and the ones
-// after them) fail: one error type carrying the file, the message and the
-// exit status, caught in one place per program. kestrin itself keeps its own
-// statuses and reports (textio/terminate.h).
+// How the companion programs (kestrin-import, kestrin-export, kestrin-embed)
+// fail: one error type carrying the file, the message and the exit status.
+// A library step that cannot go on throws it, with the file left empty when
+// the step does not know which file it is about; each program names the
+// file where it knows it and turns the error into its one line and status
+// in one place (cli::run). An exception, not a returned value, because the
+// steps are deep (a reader inside a symmetry expansion inside a run) and a
+// value would have to be passed up through every level between. The POSIX
+// layer below (fileio/, textio/posix_io.h) returns the system's error
+// number, as the calls it wraps do; its callers throw. kestrin itself keeps
+// its own statuses and reports (textio/terminate.h).
 #pragma once
 
 #include <exception>

@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include <charconv>
+#include <cmath>
 #include <iostream>
 #include <optional>
 
@@ -100,5 +102,15 @@ bool answered(bool help, bool version, std::string_view program, std::string_vie
 }
 
 std::string shown_input(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+double distance_option(const std::string& name, const std::string& value, bool zero_ok) {
+  double x = 0.0;
+  const auto r = std::from_chars(value.data(), value.data() + value.size(), x);
+  if (value.empty() || r.ec != std::errc() || r.ptr != value.data() + value.size() || !std::isfinite(x) || x < 0 ||
+      (!zero_ok && x == 0))
+    throw usage_error(name + ": a " + (zero_ok ? "non-negative" : "positive") + " distance in Angstrom, got '" + value +
+                      "'");
+  return x;
+}
 
 }  // namespace kestrin::cli

@@ -40,6 +40,11 @@ Parsed parse(const std::vector<std::string>& args, std::span<const OptionSpec> s
 bool answered(bool help, bool version, std::string_view program, std::string_view usage,
               std::string_view version_number);
 
+// The value of a distance option in Angstrom: a finite number, above zero
+// (or zero too when `zero_ok`). Throws a usage error in the programs' one
+// wording: "NAME: a positive distance in Angstrom, got 'VALUE'".
+double distance_option(const std::string& name, const std::string& value, bool zero_ok = false);
+
 // An input's or output's name in messages: "standard input" for "-".
 std::string shown_input(const std::string& path);
 

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "cli/error.h"
+#include "cluster/shells.h"
 #include "structure/units.h"
-#include "export/qm_split.h"
 
 namespace kestrin::embed {
 
@@ -27,6 +28,14 @@ constexpr double retry_growth = 1.25;
 Decimal kept(double ang) {
   const double t = std::nearbyint(ang * kept_scale);
   return {static_cast<uint64_t>(std::fabs(t)), t < 0, kept_decimals};
+}
+
+// The kept value as a double, as a reader of the written file gets it: the
+// digits (below 2^53) and the scale are exact, so their quotient is the
+// decimal correctly rounded.
+double kept_value(const Decimal& d) {
+  const double v = static_cast<double>(d.mag) / kept_scale;
+  return d.neg ? -v : v;
 }
 
 LigandsFile ligands_of(const Crystal& c, const std::vector<Image>& im) {
@@ -85,14 +94,14 @@ Array build_array(const Crystal& crystal, double radius) {
   std::vector<Image> im;
   double r3 = radius;
   if (radius > 0) {
-    im = search_images(crystal, (radius + search_margin_ang) / apb);
+    im = search_images(crystal, (radius + search_margin_ang) / apb, radius);
   } else {
     // Ions per cubic Angstrom, and the radius that holds the default's count.
     const double density =
         static_cast<double>(crystal.ions.size()) / (std::fabs(determinant(crystal.cell)) * apb * apb * apb);
     double rs = std::cbrt(3 * first_share * default_array_size / (4 * std::numbers::pi * density));
     for (;;) {
-      im = search_images(crystal, (rs + search_margin_ang) / apb);
+      im = search_images(crystal, (rs + search_margin_ang) / apb, rs);
       const std::vector<Shell> sh = shells_of(ligands_of(crystal, im));
       // Only the shells wholly inside the search count; the centre is one more.
       long best = -1;
@@ -122,7 +131,10 @@ Array build_array(const Crystal& crystal, double radius) {
   a.ion.push_back(0);
   a.dist.push_back(0.0);
   for (const LigandEntry& e : a.ligands.ligs) {
-    a.pos.push_back({e.bohr[0] * apb, e.bohr[1] * apb, e.bohr[2] * apb});
+    // The fit and the check take the positions as written, so that the
+    // written file meets the fit's tolerances; the zones keep the exact
+    // distances.
+    a.pos.push_back({kept_value(e.printed[0]), kept_value(e.printed[1]), kept_value(e.printed[2])});
     a.q.push_back(e.q);
     a.ion.push_back(e.ion - 1);
     a.dist.push_back(e.dist);
@@ -134,7 +146,12 @@ Array build_array(const Crystal& crystal, double radius) {
 Zones make_zones(const Array& a, double r_qm, double width, double r2) {
   if (r2 > 0 && r2 < r_qm + width)
     throw cli::usage_error("zone radii out of order: --zone2 must reach at least --qm plus --boundary");
-  if (r_qm >= a.radius) throw cli::Error({}, "the quantum region is larger than the array (radius " + std::to_string(a.radius) + " Angstrom)");
+  if (r_qm >= a.radius) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, ": --qm %g reaches its outermost whole shell, at %g Angstrom; give a larger --radius",
+                  r_qm, a.radius);
+    throw cli::Error({}, std::string("the quantum region is larger than the array") + buf);
+  }
   Zones z;
   const std::size_t n = a.pos.size();
   z.of.assign(n, Zone::fitted);

@@ -9,7 +9,7 @@
 
 #include "embed/fit.h"
 #include "embed/images.h"
-#include "export/ligands_file.h"
+#include "report/ligands_file.h"
 
 namespace kestrin::embed {
 

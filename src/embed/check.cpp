@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 #include "cli/error.h"
 #include "embed/fit.h"
@@ -40,9 +39,12 @@ AngstromCell angstrom_cell(const Crystal& c) {
 }
 
 std::vector<double> ewald(const AngstromCell& a, const std::vector<EwaldPoint>& pts, double& bound) {
-  const PointPotentials r =
-      ewald_at_points(a.lattice, a.pos, a.q, pts, ewald_tolerance_volt / coulomb_volt_angstrom);
-  if (!r.error.empty()) throw cli::Error({}, "the crystal's potential: " + r.error);
+  PointPotentials r;
+  try {
+    r = ewald_at_points(a.lattice, a.pos, a.q, pts, ewald_tolerance_volt / coulomb_volt_angstrom);
+  } catch (const cli::Error& e) {
+    throw cli::Error({}, std::string("the crystal's potential: ") + e.what());
+  }
   bound = r.bound * coulomb_volt_angstrom;
   std::vector<double> v = r.potential;
   for (double& x : v) x *= coulomb_volt_angstrom;
@@ -53,17 +55,22 @@ std::vector<double> ewald(const AngstromCell& a, const std::vector<EwaldPoint>& 
 
 double unit_interval(uint64_t word) { return static_cast<double>(word >> 11) * unit_53; }
 
-std::vector<Point> check_points(uint64_t seed, long count, double radius, const std::vector<Point>& pos) {
-  std::mt19937_64 g(seed);
+std::vector<Point> check_points(std::mt19937_64& g, long count, double inner, double outer,
+                                const std::vector<Point>& pos) {
   auto uniform = [&] { return unit_interval(g()); };
+  // Only the centres within the clearance of the shell can be too near.
   std::vector<Point> near;
-  for (const Point& p : pos)
-    if (std::hypot(p[0], p[1], p[2]) <= radius + point_clearance_ang) near.push_back(p);
+  for (const Point& p : pos) {
+    const double r = std::hypot(p[0], p[1], p[2]);
+    if (r <= outer + point_clearance_ang && r >= inner - point_clearance_ang) near.push_back(p);
+  }
   std::vector<Point> out;
-  while (static_cast<long>(out.size()) < count) {
+  for (long draws = 0; static_cast<long>(out.size()) < count; ++draws) {
+    if (draws == count * max_draws_per_point) return {};
     Point p;
-    for (double& x : p) x = (2 * uniform() - 1) * radius;
-    if (p[0] * p[0] + p[1] * p[1] + p[2] * p[2] > radius * radius) continue;
+    for (double& x : p) x = (2 * uniform() - 1) * outer;
+    const double r2 = p[0] * p[0] + p[1] * p[1] + p[2] * p[2];
+    if (r2 > outer * outer || r2 <= inner * inner) continue;
     bool clear = true;
     for (const Point& c : near)
       clear = clear && std::hypot(p[0] - c[0], p[1] - c[1], p[2] - c[2]) >= point_clearance_ang;

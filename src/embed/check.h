@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "embed/fit.h"
@@ -13,18 +14,26 @@ namespace kestrin::embed {
 inline constexpr long check_point_count = 1000;
 inline constexpr uint64_t default_seed = 20000;
 // Points nearer an ion than this are drawn again: the potential there is
-// the ion's, not the crystal's.
+// the ion's, not the crystal's. A quantum region must reach beyond it, or
+// every point would lie within the centre's.
 inline constexpr double point_clearance_ang = 0.1;
+// At most this many candidates are drawn for each point wanted: a region
+// almost wholly within its ions' clearance gives up instead of drawing for
+// ever. A sphere keeps about half its cube's candidates, so only a region
+// whose clear part is below some 1/500 of it fails.
+inline constexpr long max_draws_per_point = 1000;
 
 // A number in [0, 1) from the top 53 bits of a 64-bit generator word: the
 // same on every platform, unlike the library's distributions.
 double unit_interval(uint64_t word);
 
-// `count` points uniform in the sphere of `radius` about the origin, drawn
-// from the 64-bit Mersenne Twister seeded with `seed` (three words a
-// candidate, kept when inside the sphere), each at least point_clearance_ang
-// from every centre of `pos`.
-std::vector<Point> check_points(uint64_t seed, long count, double radius, const std::vector<Point>& pos);
+// `count` points uniform in the shell inner < |p| <= outer about the origin
+// (inner 0: the sphere), drawn from `g`, the 64-bit Mersenne Twister (three
+// words a candidate in the cube of the outer sphere, kept when inside the
+// shell), each at least point_clearance_ang from every centre of `pos`.
+// Empty when count * max_draws_per_point candidates leave fewer than `count`.
+std::vector<Point> check_points(std::mt19937_64& g, long count, double inner, double outer,
+                                const std::vector<Point>& pos);
 
 // The crystal's Ewald potential, in volts, about the centre (Angstrom).
 struct CrystalPotential {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "cli/error.h"
+#include "codes/formats.h"
 #include "embed/basis.h"
-#include "export/formats.h"
 #include "structure/elements.h"
 
 namespace kestrin::embed {
@@ -35,11 +35,6 @@ ExportSet export_set(const Array& a, const std::vector<double>& q, const std::ve
 
 const std::string& symbol(const Array& a, std::size_t k) { return k == 0 ? a.ligands.centre : a.ligands.ligs[k - 1].el; }
 
-void put_symbol(std::string& out, const std::string& el) {
-  out += el;
-  if (el.size() < 2) out.append(2 - el.size(), ' ');
-}
-
 // The symbol and position of centre k (0: the centre) in Angstrom or Bohr.
 void atom_line(std::string& out, const Array& a, std::size_t k, bool bohr, const std::string& suffix = "") {
   const std::string el = k == 0 ? a.ligands.centre : a.ligands.ligs[k - 1].el;
@@ -56,7 +51,7 @@ void atom_line(std::string& out, const Array& a, std::size_t k, bool bohr, const
 std::string written(const Array& a, const std::vector<double>& q, const std::vector<std::size_t>& charges, Format f) {
   std::string out;
   const ExportSet s = export_set(a, q, charges);
-  if (std::string e = write_format(f, s, out); !e.empty()) throw cli::Error({}, e);
+  write_format(f, s, out);
   return out;
 }
 

@@ -3,7 +3,8 @@
 #include <charconv>
 
 #include "cli/error.h"
-#include "export/number_text.h"
+#include "codes/formats.h"
+#include "report/number_text.h"
 
 namespace kestrin::embed {
 
@@ -12,11 +13,6 @@ namespace {
 constexpr int coord_width = 20, charge_width = 24, dist_width = 18;
 constexpr const char* zone_names[] = {"qm", "boundary", "fixed", "fitted"};
 constexpr std::size_t fields = 7;  // species, x, y, z, charge, zone, distance
-
-void put_symbol(std::string& out, const std::string& el) {
-  out += el;
-  if (el.size() < 2) out.append(2 - el.size(), ' ');
-}
 
 std::vector<std::string_view> split(std::string_view line) {
   std::vector<std::string_view> out;

@@ -1,5 +1,6 @@
 #include "embed/images.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "cli/error.h"
@@ -8,7 +9,7 @@
 
 namespace kestrin::embed {
 
-std::vector<Image> search_images(const Crystal& c, double rcut) {
+std::vector<Image> search_images(const Crystal& c, double rcut, double asked) {
   auto s = std::make_unique<Structure>();  // too large for the stack
   if (!fill_structure(c, *s))
     throw cli::Error({}, "the cell has " + std::to_string(c.ions.size()) + " ions; kestrin takes 1 to " +
@@ -16,9 +17,11 @@ std::vector<Image> search_images(const Crystal& c, double rcut) {
   auto lig = std::make_unique<Ligands>();
   const Geometry g = lattice_geometry(s->cell, rcut);
   const SearchResult r = shell_search(*s, rcut, g, *lig);
-  if (r.end == SearchEnd::overflow)
-    throw cli::Error({}, "the array is beyond kestrin's limits: more than " + std::to_string(max_ligands) +
-                             " images within " + std::to_string(rcut * bohr_to_angstrom) + " Angstrom");
+  if (r.end == SearchEnd::overflow) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "more than %d images within %g Angstrom; give a smaller --radius", max_ligands, asked);
+    throw cli::Error({}, std::string("the array is beyond kestrin's limits: ") + buf);
+  }
   if (r.end == SearchEnd::too_degenerate)
     throw cli::Error({}, "the cell is too degenerate to search, check the lattice vectors");
   indexx(lig->nlig, lig->rr, lig->ind);

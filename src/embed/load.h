@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "import/options.h"
 #include "structure/crystal.h"
 
 namespace kestrin::embed {
@@ -14,14 +15,14 @@ struct Loaded {
   std::string centre;              // e.g. "ion 3 of the source, Co (site Co1)"
   std::string charges;             // where the charges came from
   double remainder = 0.0;          // the cell's charge spread over its ions, e
-  std::vector<std::string> notes;  // the reader's warnings
+  std::vector<std::string> warnings;  // every warning kestrin-import gives for the same file and options
 };
 
-// Reads `input` with kestrin-import's options `import_args`. A cell whose
+// Reads `input` as kestrin-import does with the same options. A cell whose
 // charges add up to more than neutral_per_ion e per ion is refused unless
 // `neutralise`; a smaller remainder, or any with it, is spread evenly.
 // Throws cli::Error naming the file.
-Loaded load_crystal(const std::string& input, const std::vector<std::string>& import_args, bool neutralise);
+Loaded load_crystal(const std::string& input, const import::ReadOptions& o, bool neutralise);
 
 inline constexpr double neutral_per_ion = 1e-4;
 

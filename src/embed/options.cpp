@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "cli/error.h"
 #include "cli/options.h"
@@ -41,31 +42,11 @@ const char* const usage_text =
 
 namespace {
 
-constexpr cli::OptionSpec specs[] = {
-    {"--output", true, "-o"},  {"--qm", true},        {"--boundary", true}, {"--zone2", true},
-    {"--radius", true},        {"--no-fit", false},   {"--seed", true},     {"--neutralise", false},
-    {"--to", true},            {"--method", true},    {"--mult", true},     {"--ecp", true},
-    {"--format", true},        {"--block", true},     {"--frame", true},    {"--species", true},
-    {"--merge-tol", true},     {"--occupancy", true}, {"--centre", true, "--center"},
-    {"--charges", true},       {"--charge", true},
+constexpr cli::OptionSpec own_specs[] = {
+    {"--output", true, "-o"}, {"--qm", true},   {"--boundary", true}, {"--zone2", true},      {"--radius", true},
+    {"--no-fit", false},      {"--seed", true}, {"--neutralise", false}, {"--to", true},      {"--method", true},
+    {"--mult", true},         {"--ecp", true},
 };
-
-// The options kestrin-import reads itself.
-bool is_import_option(const std::string& name) {
-  for (const char* n : {"--format", "--block", "--frame", "--species", "--merge-tol", "--occupancy", "--centre",
-                        "--charges", "--charge"})
-    if (name == n) return true;
-  return false;
-}
-
-double distance(const std::string& name, const std::string& v, bool zero_ok) {
-  double x = 0.0;
-  const auto r = std::from_chars(v.data(), v.data() + v.size(), x);
-  if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || !std::isfinite(x) || x < 0 ||
-      (!zero_ok && x == 0))
-    throw cli::usage_error(name + ": a " + (zero_ok ? "non-negative" : "positive") + " distance in Angstrom, got '" + v + "'");
-  return x;
-}
 
 template <class T>
 T whole(const std::string& name, const std::string& v, T least) {
@@ -91,6 +72,8 @@ Code code_of(const std::string& v) {
 }  // namespace
 
 Options parse_options(const std::vector<std::string>& args) {
+  std::vector<cli::OptionSpec> specs(std::begin(own_specs), std::end(own_specs));
+  specs.insert(specs.end(), std::begin(import::read_specs), std::end(import::read_specs));
   const cli::Parsed p = cli::parse(args, specs);
   Options o;
   o.seed = default_seed;
@@ -100,20 +83,27 @@ Options parse_options(const std::vector<std::string>& args) {
   bool have_qm = false;
   for (const cli::Parsed::Given& g : p.options) {
     const std::string& v = g.value;
-    if (is_import_option(g.name)) {
-      o.import_args.push_back(g.name + "=" + v);
+    if (import::take_read_option(o.read, g)) {
+      continue;
     } else if (g.name == "--output") {
       if (v.empty()) throw cli::usage_error("--output: empty directory name");
       o.dir = v;
     } else if (g.name == "--qm") {
-      o.qm = distance(g.name, v, false);
+      o.qm = cli::distance_option(g.name, v);
+      // Within the clearance every check point would lie too near the centre.
+      if (o.qm <= point_clearance_ang) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%g Angstrom clearance of the centre", point_clearance_ang);
+        throw cli::usage_error("--qm: the quantum region must reach beyond the check points' " + std::string(buf) +
+                               ", got '" + v + "'");
+      }
       have_qm = true;
     } else if (g.name == "--boundary") {
-      o.boundary = distance(g.name, v, true);
+      o.boundary = cli::distance_option(g.name, v, true);
     } else if (g.name == "--zone2") {
-      o.zone2 = distance(g.name, v, false);
+      o.zone2 = cli::distance_option(g.name, v);
     } else if (g.name == "--radius") {
-      o.radius = distance(g.name, v, false);
+      o.radius = cli::distance_option(g.name, v);
     } else if (g.name == "--no-fit") {
       o.fit = false;
     } else if (g.name == "--neutralise") {
@@ -143,6 +133,7 @@ Options parse_options(const std::vector<std::string>& args) {
       o.ecp[el] = name;
     }
   }
+  import::check_read_options(o.read);
   if (p.operands.empty()) throw cli::usage_error("no structure file");
   if (p.operands.size() > 1)
     throw cli::usage_error("more than one structure file ('" + p.operands[0] + "', '" + p.operands[1] + "')");

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <random>
 
 #include "cli/error.h"
 #include "cli/options.h"
 #include "embed/basis.h"
+#include "embed/charge_checks.h"
 #include "embed/check.h"
 #include "embed/codes.h"
 #include "embed/embedding_xyz.h"
@@ -36,6 +38,12 @@ constexpr const char* program = "kestrin-embed";
 // A quantum region whose charge is further than this from a whole number
 // is rounded with a warning.
 constexpr double whole_charge_share = 1e-6;
+
+// A rank below the constraints' count reads as constraints dropped; none is.
+constexpr const char* rank_note =
+    "fit rank is the numerical rank of the fit's constraints (the zone-1 and zone-2 sites' potentials, the charge and "
+    "the dipole): sites alike by symmetry give rows that others nearly repeat, and every constraint is still met to "
+    "its tolerance, as the fit's largest miss at a site shows";
 
 // Writes every file beside its final name, then renames them all together:
 // none appears unless every one was written, and a rename failing part-way
@@ -64,8 +72,35 @@ void write_all_files(const std::string& dir, const std::vector<OutFile>& files) 
   if (const int e = commit_together(set, failed)) fail(failed, e);
 }
 
+// The check's points: the quantum region's, then zone 2's from the same
+// generator, so that one seed gives both.
+CheckPoints draw_points(uint64_t seed, double r_qm, double r2, const std::vector<Point>& pos) {
+  std::mt19937_64 g(seed);
+  CheckPoints p;
+  p.qm = check_points(g, check_point_count, 0.0, r_qm, pos);
+  auto fail = [](const std::string& where, const char* remedy) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g Angstrom of its ions", point_clearance_ang);
+    throw cli::Error({}, where + " lies almost wholly within " + buf + ": too few points clear of them to check; give " +
+                             remedy);
+  };
+  if (p.qm.empty()) fail("the quantum region's sphere", "a larger --qm");
+  p.zone2 = check_points(g, zone2_point_count, r_qm, r2, pos);
+  if (p.zone2.empty()) fail("the shell between the quantum region and zone 2's radius", "a larger --zone2");
+  return p;
+}
+
+// The outermost whole shell among the centres `k` (0: none).
+double outermost(const Array& a, const std::vector<std::size_t>& k) {
+  double r = 0.0;
+  for (std::size_t i : k) r = std::max(r, a.dist[i]);
+  return r;
+}
+
 int embed(const Options& o, const std::string& name) {
-  const Loaded in = load_crystal(o.input, o.import_args, o.neutralise);
+  const Loaded in = load_crystal(o.input, o.read, o.neutralise);
+  refuse_chargeless(in);
+  refuse_guessed_anion_contacts(in);
   const Array a = build_array(in.crystal, o.radius);
   const Zones z = make_zones(a, o.qm, o.boundary, o.zone2);
   Report r;
@@ -114,13 +149,16 @@ int embed(const Options& o, const std::string& name) {
     q = f.q;
     r.rank = f.rank;
     r.constraints = f.constraints;
+    r.fit_miss = f.misses.potential;
+    if (f.rank < f.constraints) r.notes.push_back(rank_note);
   }
-  for (std::size_t k : z.zone3) r.max_change = std::max(r.max_change, std::fabs(q[k] - a.q[k]));
+  r.change = largest_change(in.crystal, a, z, q);
+  if (const std::string w = change_warning(in.crystal, r.change); !w.empty()) r.warnings.push_back(w);
 
   // The check reads back what is written.
   const std::string xyz = embedding_xyz(a, z, q);
   const ReadBack back = read_embedding_xyz(xyz);
-  const std::vector<Point> pts = check_points(o.seed, check_point_count, o.qm, back.pos);
+  const CheckPoints pts = draw_points(o.seed, o.qm, z.zone2_radius, back.pos);
   r.points = measure(in.crystal, back, pts, crystal, a, z, r);
   r.madelung = crystal.site[0];
   r.seed = o.seed;
@@ -128,11 +166,18 @@ int embed(const Options& o, const std::string& name) {
   r.boundary_width = o.boundary;
   r.zone2_radius = z.zone2_radius;
   r.array_radius = a.radius;
+  r.asked_radius = o.radius;
+  r.qm_shell = outermost(a, z.qm);
+  r.boundary_shell = outermost(a, z.boundary);
+  std::vector<std::size_t> within2 = z.qm;
+  within2.insert(within2.end(), z.boundary.begin(), z.boundary.end());
+  within2.insert(within2.end(), z.zone2.begin(), z.zone2.end());
+  r.zone2_shell = outermost(a, within2);
   r.counts = {z.qm.size(), z.boundary.size(), z.zone2.size(), z.zone3.size(), a.pos.size()};
 
   if (o.code != Code::orca && !z.boundary.empty())
     r.notes.push_back("the boundary ions are written as point charges: this code's files have no form for capped ions");
-  for (const std::string& w : in.notes) r.warnings.push_back(w);
+  for (const std::string& w : in.warnings) r.warnings.push_back(w);
 
   std::vector<OutFile> files = code_files(a, z, q, s);
   files.push_back({"embedding.xyz", xyz});

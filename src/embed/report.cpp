@@ -55,15 +55,35 @@ void nuclei_in_charges(const ReadBack& back, const Array& a, const Zones& z, con
   }
 }
 
+// "0 to 2.2 Angstrom from the centre, 0.1 Angstrom clear of every ion"
+std::string within(double inner, double outer) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%g to %g Angstrom from the centre, %g Angstrom clear of every ion", inner, outer,
+                point_clearance_ang);
+  return buf;
+}
+
+std::string change_at(const Change& c) {
+  if (c.ion.empty()) return "none";
+  char buf[96];
+  std::snprintf(buf, sizeof buf, ", %.6f Angstrom from the centre: %.6g e to %.6g e", c.dist, c.from, c.to);
+  return c.ion + buf;
+}
+
 }  // namespace
 
-Figures measure(const Crystal& c, const ReadBack& back, const std::vector<Point>& pts, const CrystalPotential& crystal,
+Figures measure(const Crystal& c, const ReadBack& back, const CheckPoints& pts, const CrystalPotential& crystal,
                 const Array& a, const Zones& z, Report& r) {
   Figures f;
-  const std::vector<double> arr = array_at(back.pos, back.q, pts);
-  const std::vector<double> ew = crystal_at(c, pts, f.ewald_bound);
+  // One Ewald sum for both sets of points: its setup is paid once.
+  std::vector<Point> all = pts.qm;
+  all.insert(all.end(), pts.zone2.begin(), pts.zone2.end());
+  const std::vector<double> arr = array_at(back.pos, back.q, all);
+  const std::vector<double> ew = crystal_at(c, all, f.ewald_bound);
   f.ewald_bound = std::max(f.ewald_bound, crystal.bound);
-  f.at_points = deviation(arr, ew);
+  const auto split = static_cast<std::ptrdiff_t>(pts.qm.size());
+  f.at_points = deviation({arr.begin(), arr.begin() + split}, {ew.begin(), ew.begin() + split});
+  f.at_zone2 = deviation({arr.begin() + split, arr.end()}, {ew.begin() + split, ew.end()});
   std::vector<double> site_arr, site_ew;
   for (const auto* zone : {&z.qm, &z.boundary})
     for (std::size_t k : *zone) {
@@ -85,6 +105,32 @@ Figures measure(const Crystal& c, const ReadBack& back, const std::vector<Point>
   return f;
 }
 
+Change largest_change(const Crystal& c, const Array& a, const Zones& z, const std::vector<double>& q) {
+  Change ch;
+  for (std::size_t k : z.zone3) {
+    const double by = std::fabs(q[k] - a.q[k]);
+    if (!(by > ch.by)) continue;
+    const std::size_t i = static_cast<std::size_t>(a.ion[k]);
+    ch = {by, c.ions[i].el + " (cell ion " + std::to_string(i + 1), a.dist[k], a.q[k], q[k]};
+    if (!c.ions[i].label.empty()) ch.ion += ", site " + c.ions[i].label;
+    ch.ion += ")";
+  }
+  return ch;
+}
+
+std::string change_warning(const Crystal& c, const Change& change) {
+  double largest = 0.0;
+  for (const Ion& ion : c.ions) largest = std::max(largest, std::fabs(ion.q));
+  if (!(change.by > large_change_share * largest)) return {};
+  char buf[320];
+  std::snprintf(buf, sizeof buf,
+                "the fit changes a charge by %.3g e (%s, %.4f Angstrom from the centre), more than a quarter of the "
+                "cell's largest charge, %.6g e: zone 3 is too thin to carry the fit; give a larger --radius or a "
+                "smaller --zone2",
+                change.by, change.ion.c_str(), change.dist, largest);
+  return buf;
+}
+
 std::string report_text(const Report& r) {
   std::string t;
   t += "structure: " + r.source + "\n";
@@ -92,25 +138,42 @@ std::string report_text(const Report& r) {
   t += "charges: " + r.charges + "\n";
   t += line("cell charge spread over its ions", r.remainder, "e");
   t += line("quantum region radius", r.qm_radius, "Angstrom");
+  t += line("quantum region radius (realised)", r.qm_shell, "Angstrom");
   t += line("boundary width", r.boundary_width, "Angstrom");
+  t += line("boundary radius (realised)", r.boundary_shell, "Angstrom");
   t += line("zone 2 radius", r.zone2_radius, "Angstrom");
+  t += line("zone 2 radius (realised)", r.zone2_shell, "Angstrom");
   t += line("array radius", r.array_radius, "Angstrom");
+  if (r.asked_radius > 0)
+    t += line("array radius (asked)", r.asked_radius, "Angstrom");
+  else
+    t += "array radius (asked): none, the default of at most " + std::to_string(default_array_size) + " centres\n";
   t += count_line("quantum ions", r.counts.qm);
   t += count_line("boundary ions", r.counts.boundary);
   t += count_line("zone 2 ions", r.counts.zone2);
   t += count_line("fitted ions", r.counts.fitted);
   t += count_line("centres in all", r.counts.all);
   t += std::string("fit: ") + (r.fitted ? "yes" : "no (--no-fit)") + "\n";
-  if (r.fitted) t += "fit rank: " + std::to_string(r.rank) + " of " + std::to_string(r.constraints) + "\n";
+  if (r.fitted) {
+    t += "fit rank: " + std::to_string(r.rank) + " of " + std::to_string(r.constraints) + "\n";
+    t += line("fit's largest miss at a site", r.fit_miss, "V", "%.2g");
+  }
   t += count_line("check points", static_cast<std::size_t>(check_point_count));
   t += "check seed: " + std::to_string(r.seed) + "\n";
+  t += "check points' region: the quantum region's sphere, " + within(0.0, r.qm_radius) + "\n";
   t += line("rms deviation at check points", r.points.at_points.rms * microvolt, "microvolt", "%.4g");
   t += line("largest deviation at check points", r.points.at_points.max * microvolt, "microvolt", "%.4g");
+  t += "zone-1 sites: the quantum and boundary ions' positions, each site's own ion left out\n";
   t += line("rms deviation at zone-1 sites", r.points.at_sites.rms * microvolt, "microvolt", "%.4g");
   t += line("largest deviation at zone-1 sites", r.points.at_sites.max * microvolt, "microvolt", "%.4g");
+  t += count_line("zone-2 points", static_cast<std::size_t>(zone2_point_count));
+  t += "zone-2 points' region: the quantum region's radius to zone 2's, " + within(r.qm_radius, r.zone2_radius) + "\n";
+  t += line("rms deviation at zone-2 points", r.points.at_zone2.rms * microvolt, "microvolt", "%.4g");
+  t += line("largest deviation at zone-2 points", r.points.at_zone2.max * microvolt, "microvolt", "%.4g");
   t += line("total charge", r.points.total_charge, "e", "%.3g");
   t += line("dipole", r.points.dipole, "e Angstrom", "%.3g");
-  t += line("largest change of a fitted charge", r.max_change, "e", "%.6g");
+  t += line("largest change of a fitted charge", r.change.by, "e", "%.6g");
+  t += "largest change of a fitted charge at: " + change_at(r.change) + "\n";
   t += line("Madelung potential at the centre", r.madelung, "V", "%.9f");
   t += line("Ewald error bound", r.points.ewald_bound * microvolt, "microvolt", "%.2g");
   t += line("quantum region charge", r.qm_charge, "e", "%.9f");
@@ -130,9 +193,10 @@ std::string report_text(const Report& r) {
 
 std::vector<std::string> report_messages(const Report& r) {
   std::vector<std::string> out;
-  out.push_back(
-      "note: potentials are Ewald's, whose zero is the cell average of the neutral infinite crystal; it shifts the "
-      "energies of a charged quantum region");
+  if (std::fabs(r.qm_charge) > neutral_region_e)
+    out.push_back(
+        "note: potentials are Ewald's, whose zero is the cell average of the neutral infinite crystal; it shifts the "
+        "energies of a charged quantum region");
   if (r.remainder != 0.0) out.push_back("note: the cell's charge was spread evenly over its ions");
   for (const std::string& n : r.notes) out.push_back("note: " + n);
   for (const std::string& w : r.warnings) out.push_back("warning: " + w);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/error.h"
 #include "ewald/tails.h"
 #include "lattice/images.h"
 
@@ -110,8 +111,7 @@ EwaldResult ewald_potential(const Cell& lattice, std::span<const Vec3> pos,
   EwaldResult res;
   const std::size_t n = pos.size();
   if (q.size() != n || centre >= n) {
-    res.error = "the centre is not one of the ions";
-    return res;
+    throw cli::Error({}, "the centre is not one of the ions");
   }
   // The reduced basis: the sums' boxes and the covering radius below shrink
   // to what the crystal needs, whatever basis the file used.
@@ -119,16 +119,14 @@ EwaldResult ewald_potential(const Cell& lattice, std::span<const Vec3> pos,
   const Cell& a = images.reduced();
   const double vol = std::fabs(dot(a[0], cross(a[1], a[2])));
   if (!(vol > flat_share * norm(a[0]) * norm(a[1]) * norm(a[2]))) {
-    res.error = "the cell has no volume (its lattice vectors are coplanar)";
-    return res;
+    throw cli::Error({}, "the cell has no volume (its lattice vectors are coplanar)");
   }
   // Reciprocal vectors without 2 pi, as for the fractional coordinates.
   const Cell b = reciprocal(a);
 
   const Nearest near = nearest_pair(images, pos);
   if (near.d < coincide_bohr) {
-    res.error = "ions " + std::to_string(near.i + 1) + " and " + std::to_string(near.j + 1) + " coincide";
-    return res;
+    throw cli::Error({}, "ions " + std::to_string(near.i + 1) + " and " + std::to_string(near.j + 1) + " coincide");
   }
   double qabs = 0.0, qtot = 0.0;
   for (double x : q) {
@@ -154,9 +152,8 @@ EwaldResult ewald_potential(const Cell& lattice, std::span<const Vec3> pos,
     recip_terms *= 2 * gbox[i] + 1;
   }
   if (real_terms + recip_terms > static_cast<double>(max_ewald_terms)) {
-    res.error = "the cell needs more than " + std::to_string(max_ewald_terms) +
-                " terms for its Ewald sum (vectors too unequal or ions too close)";
-    return res;
+    throw cli::Error({}, "the cell needs more than " + std::to_string(max_ewald_terms) +
+                " terms for its Ewald sum (vectors too unequal or ions too close)");
   }
 
   const double real = real_sum(a, b, d, q, centre, cut, res.terms);

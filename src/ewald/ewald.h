@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 
 #include "lattice/lattice.h"
 #include "structure/crystal.h"
@@ -15,7 +14,6 @@ struct EwaldResult {
   double potential = 0.0;  // Hartree per elementary charge (atomic units)
   bool background = false; // the cell was not neutral: a uniform background was added
   int64_t terms = 0;       // real-space images plus reciprocal vectors times ions
-  std::string error;       // empty on success; then potential is of no use
 };
 
 // Potential at ion `centre` (0-based) due to every other ion of the crystal
@@ -26,8 +24,9 @@ struct EwaldResult {
 // width so that the neglected terms are below 1e-12 of sum |q| divided by the
 // shortest interionic distance. `width` is the Gaussian's alpha in 1/Bohr;
 // 0 chooses it for the cell (the result does not depend on it beyond the
-// neglected terms). Errors: a cell of zero volume, ions that coincide, a cell
-// needing more than `max_ewald_terms` terms, a centre out of range.
+// neglected terms). Throws cli::Error (naming no file) for a cell of zero
+// volume, ions that coincide, a cell needing more than `max_ewald_terms`
+// terms, a centre out of range.
 EwaldResult ewald_potential(const Cell& lattice, std::span<const Vec3> pos,
                             std::span<const double> q, std::size_t centre, double width = 0.0);
 

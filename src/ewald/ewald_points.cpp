@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "cli/error.h"
 #include "ewald/tails.h"
 #include "lattice/images.h"
 
@@ -33,11 +34,10 @@ PointPotentials ewald_at_points(const std::array<Vec3, 3>& lattice, std::span<co
   const std::size_t n = pos.size();
   // The reduced basis: the sums' boxes as small as the crystal allows,
   // whatever basis the file used.
-  const Cell a = reduce_basis(lattice);
+  const Cell a = minkowski_reduce(lattice);
   const double vol = std::fabs(dot(a[0], cross(a[1], a[2])));
   if (!(vol > flat_share * norm(a[0]) * norm(a[1]) * norm(a[2]))) {
-    res.error = "the cell has no volume (its lattice vectors are coplanar)";
-    return res;
+    throw cli::Error({}, "the cell has no volume (its lattice vectors are coplanar)");
   }
   const Cell b = reciprocal(a);
 
@@ -79,9 +79,8 @@ PointPotentials ewald_at_points(const std::array<Vec3, 3>& lattice, std::span<co
   const double waves = (2 * gbox[0] + 1) * (2 * gbox[1] + 1) * (2 * gbox[2] + 1);
   const double np = static_cast<double>(points.size());
   if (np * static_cast<double>(n) * images + (np + static_cast<double>(n)) * waves > static_cast<double>(max_ewald_terms)) {
-    res.error = "the Ewald sums at " + std::to_string(points.size()) + " points need more than " +
-                std::to_string(max_ewald_terms) + " terms";
-    return res;
+    throw cli::Error({}, "the Ewald sums at " + std::to_string(points.size()) + " points need more than " +
+                std::to_string(max_ewald_terms) + " terms");
   }
 
   // G and -G give the same cosine: half the box, each weight doubled.
@@ -117,8 +116,7 @@ PointPotentials ewald_at_points(const std::array<Vec3, 3>& lattice, std::span<co
             if (rr < on_site) {
               if (static_cast<long>(j) == pt.own) continue;
               const std::string which = pt.own >= 0 ? "ion " + std::to_string(pt.own + 1) : "point " + std::to_string(p + 1);
-              res.error = which + " lies on an image of ion " + std::to_string(j + 1);
-              return res;
+              throw cli::Error({}, which + " lies on an image of ion " + std::to_string(j + 1));
             }
             real += q[j] * std::erfc(alpha * rr) / rr;
           }

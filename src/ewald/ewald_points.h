@@ -5,7 +5,6 @@
 
 #include <array>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "ewald/ewald.h"
@@ -16,7 +15,6 @@ struct PointPotentials {
   std::vector<double> potential;  // charge per length, one per point (multiply by Coulomb's constant)
   double bound = 0.0;             // the neglected terms of both sums, at most this at every point
   double alpha = 0.0;             // the Gaussian width used, 1/length
-  std::string error;              // empty on success
 };
 
 // A point of the sum: where, and the ion (0-based index into the cell's
@@ -31,9 +29,9 @@ struct EwaldPoint {
 // positions and points; charges in any unit. The zero is Ewald's: the cell
 // average of the neutral crystal (a charged cell gets the uniform
 // neutralising background). Both sums stop where their neglected terms are
-// below `tolerance` (charge per length) at every point. Errors: a cell of no
-// volume, a point on an ion that is not its own, a sum beyond
-// max_ewald_terms.
+// below `tolerance` (charge per length) at every point. Throws cli::Error
+// (naming no file) for a cell of no volume, a point on an ion that is not
+// its own, a sum beyond max_ewald_terms.
 PointPotentials ewald_at_points(const std::array<Vec3, 3>& lattice, std::span<const Vec3> pos,
                                 std::span<const double> q, std::span<const EwaldPoint> points, double tolerance);
 

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "ewald/ewald.h"
-#include "export/number_text.h"
+#include "report/number_text.h"
 #include "structure/units.h"
 
-namespace kestrin {
+namespace kestrin::exporter {
 
 namespace {
 
@@ -111,4 +111,4 @@ std::string check_report(const CheckInput& in) {
   return out;
 }
 
-}  // namespace kestrin
+}  // namespace kestrin::exporter

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "export/ligands_file.h"
+#include "report/ligands_file.h"
 #include "structure/units.h"
 
-namespace kestrin {
+namespace kestrin::exporter {
 
 // 1 e Angstrom in Debye.
 inline constexpr double debye_per_e_angstrom = 4.80320471;
@@ -43,4 +43,4 @@ std::string check_report(const CheckInput& in);
 // with kestrin's factor, then Coulomb's constant over each.
 double potential_at_centre(const LigandsFile& f, const std::vector<double>& q, const std::vector<std::size_t>& which);
 
-}  // namespace kestrin
+}  // namespace kestrin::exporter

@@ -6,14 +6,9 @@
 #include "cli/error.h"
 #include "cli/options.h"
 
-namespace kestrin {
+namespace kestrin::exporter {
 
 namespace {
-
-bool positive_number(const std::string& s, double& v) {
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(v) && v >= 0.0;
-}
 
 // The edges FEFF's EDGE card names: K, then the L and M subshells.
 constexpr std::string_view feff_edges[] = {"K", "L1", "L2", "L3", "M1", "M2", "M3", "M4", "M5"};
@@ -59,9 +54,7 @@ ExportOptions parse_options(const std::vector<std::string>& args) {
     } else if (name == "--output") {
       o.output = value;
     } else if (name == "--qm") {
-      double r;
-      if (!positive_number(value, r)) throw cli::usage_error("--qm needs a radius in Angstrom, not " + value);
-      o.qm = r;
+      o.qm = cli::distance_option(name, value);
     } else if (name == "--qm-out") {
       o.qm_out = value;
     } else if (name == "--edge") {
@@ -94,7 +87,7 @@ std::string usage_text() {
     if (!names.empty()) names += ", ";
     names += n;
   }
-  return "usage: kestrin-export [--to FORMAT] [-o FILE] [--qm RADIUS --qm-out FILE] [--check]\n"
+  return "Usage: kestrin-export [--to FORMAT] [-o FILE] [--qm RADIUS --qm-out FILE] [--check]\n"
          "                      [--shells] [--structure FILE] [--edge EDGE] [--max-atoms N]\n"
          "                      [LIGANDS_FILE]\n"
          "\n"
@@ -120,4 +113,4 @@ std::string usage_text() {
          "Exit status: 0 done, 1 bad input, 2 bad usage.\n";
 }
 
-}  // namespace kestrin
+}  // namespace kestrin::exporter

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "export/formats.h"
+#include "codes/formats.h"
 
-namespace kestrin {
+namespace kestrin::exporter {
 
 struct ExportOptions {
   std::string input = "ligands.dat";  // "-" is standard input
@@ -31,4 +31,4 @@ ExportOptions parse_options(const std::vector<std::string>& args);
 // The text of --help.
 std::string usage_text();
 
-}  // namespace kestrin
+}  // namespace kestrin::exporter

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kestrin {
+#include "cli/error.h"
+
+namespace kestrin::exporter {
 
 namespace {
 
@@ -14,9 +16,8 @@ constexpr double rounding_share = 1e-14;
 
 double max_abs(const Vec3& v) { return std::max({std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2])}); }
 
-}  // namespace
-
-std::string match_structure(const LigandsFile& f, const Crystal& s, std::vector<double>& q, double& centre_q) {
+// What does not match, or empty.
+std::string mismatch(const LigandsFile& f, const Crystal& s, std::vector<double>& q, double& centre_q) {
   const std::size_t n = s.ions.size();
   if (n == 0) return "the structure file holds no ions";
   if (s.ions[0].el != f.centre) return "its first ion is " + s.ions[0].el + ", the report's centre is " + f.centre;
@@ -54,4 +55,10 @@ std::string match_structure(const LigandsFile& f, const Crystal& s, std::vector<
   return {};
 }
 
-}  // namespace kestrin
+}  // namespace
+
+void match_structure(const LigandsFile& f, const Crystal& s, std::vector<double>& q, double& centre_q) {
+  if (std::string e = mismatch(f, s, q, centre_q); !e.empty()) throw cli::Error({}, e);
+}
+
+}  // namespace kestrin::exporter

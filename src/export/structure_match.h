@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "export/ligands_file.h"
+#include "report/ligands_file.h"
 #include "structure/crystal.h"
 
-namespace kestrin {
+namespace kestrin::exporter {
 
 // Checks that the report was made from this structure: the same centre, an
 // ion for every index of the feff block with the ligand's symbol, and every
 // ligand an image of its ion under a whole lattice translation to the
 // printed precision. Then fills the charge of every ligand and the centre's
-// from the structure (every ion must carry one). Returns an empty string, or
-// what does not match.
-std::string match_structure(const LigandsFile& f, const Crystal& s, std::vector<double>& q, double& centre_q);
+// from the structure (every ion must carry one). Throws cli::Error (naming
+// no file) saying what does not match.
+void match_structure(const LigandsFile& f, const Crystal& s, std::vector<double>& q, double& centre_q);
 
-}  // namespace kestrin
+}  // namespace kestrin::exporter

@@ -1,6 +1,6 @@
 // The companion programs' file layer: a file read whole in one go, and a file
-// replaced only once it is complete. kestrin-import, kestrin-export and the
-// library reader of structure files all go through it. kestrin itself reads
+// replaced only once it is complete. kestrin-import, kestrin-export,
+// kestrin-embed and the library reader of structure files all go through it. kestrin itself reads
 // its structure file line by line (textio/line_reader.h) and writes
 // ligands.dat in place (textio/record_writer.h), which its stale-file and
 // read-only behaviour depend on; the system calls below are shared with it

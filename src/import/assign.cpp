@@ -55,7 +55,7 @@ namespace {
 const std::string& species_name(const Ion& ion) { return ion.isotope.empty() ? ion.el : ion.isotope; }
 
 // The --charge that covers the ion: its own kind's, else (D, T) its element's.
-const double* given_charge(const Options& o, const Ion& ion) {
+const double* given_charge(const ReadOptions& o, const Ion& ion) {
   for (const std::string* key : {&species_name(ion), &ion.el}) {
     if (auto it = o.charges.find(*key); it != o.charges.end()) return &it->second;
   }
@@ -94,7 +94,7 @@ void refuse_kestrin_guess(const Crystal& c) {
 
 // --charges=guess: the --charge values where given, common oxidation states
 // for the rest.
-std::vector<double> guessed_charges(const Crystal& c, const Options& o, std::string& source) {
+std::vector<double> guessed_charges(const Crystal& c, const ReadOptions& o, std::string& source) {
   std::vector<Species> species;  // in order of first appearance
   for (const Ion& ion : c.ions) {
     auto it = std::find_if(species.begin(), species.end(),
@@ -125,7 +125,7 @@ std::vector<double> guessed_charges(const Crystal& c, const Options& o, std::str
 
 }  // namespace
 
-Charges choose_charges(const Crystal& c, const Options& o) {
+Charges choose_charges(const Crystal& c, const ReadOptions& o) {
   Charges ch;
   if (o.charge_rule == ChargeRule::formal) {
     ch.source = "none written (--charges=formal): kestrin's formal charges and guess";
@@ -201,13 +201,13 @@ std::string rule_advice(ChargeRule r) {
   return "";
 }
 
-std::vector<ChargeRule> neutralising_rules(const Crystal& c, const Options& o, double room) {
+std::vector<ChargeRule> neutralising_rules(const Crystal& c, const ReadOptions& o, double room) {
   const bool oxidation_numbers =
       std::any_of(c.ions.begin(), c.ions.end(), [](const Ion& ion) { return !std::isnan(ion.ox); });
   std::vector<ChargeRule> out;
   for (ChargeRule r : {ChargeRule::guess, ChargeRule::oxidation}) {
     if (r == o.charge_rule || (r == ChargeRule::oxidation && !oxidation_numbers)) continue;
-    Options tried = o;
+    ReadOptions tried = o;
     tried.charge_rule = r;
     double sum = 0.0;
     try {

@@ -10,10 +10,6 @@
 
 namespace kestrin::import {
 
-// Charges are written with five decimals in nine columns.
-inline constexpr double charge_scale = 1e5;
-inline constexpr double max_abs_charge = 100.0;  // "-99.99999" fills the nine columns
-
 // The 0-based index of the ion that `which` names: a 1-based index (all
 // digits), else a CIF site label (its first image), else an element symbol
 // (its first ion). Throws InputError.
@@ -33,7 +29,7 @@ struct Charges {
 // own charge block. Throws InputError when an element is left without a
 // charge (without --charges, when kestrin's formal charges lack it), or a
 // charge does not fit its columns.
-Charges choose_charges(const Crystal& c, const Options& o);
+Charges choose_charges(const Crystal& c, const ReadOptions& o);
 
 // The charges kestrin takes from the file written with `ch`: the written
 // ones, else its formal charges with the neutralising guess on the ions
@@ -48,7 +44,7 @@ std::string rule_advice(ChargeRule r);
 // --charge values and the rule give charges (as kestrin takes them) adding
 // up to within `room` e of zero. Oxidation is tried only when the file
 // carries oxidation numbers; a rule that fails with InputError is left out.
-std::vector<ChargeRule> neutralising_rules(const Crystal& c, const Options& o, double room);
+std::vector<ChargeRule> neutralising_rules(const Crystal& c, const ReadOptions& o, double room);
 
 struct IonPair {
   std::size_t i, j;  // 0-based, i < j

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "import/assign.h"
 #include "import/crystal.h"
 
 namespace kestrin::import {
@@ -22,5 +23,13 @@ inline constexpr double too_close_share = 0.7;
 // against 3.20). `q` holds the charges kestrin takes, one per ion; covalent
 // radii from gemmi's element table.
 std::vector<std::string> close_contacts(const Crystal& c, const std::vector<double>& q);
+
+// The pairs close_contacts warns of, in its order, and why.
+struct Contact {
+  IonPair pair;
+  double sum = 0.0;        // of the two covalent radii, Angstrom
+  bool too_close = false;  // within too_close_share of the sum, whatever the charges
+};
+std::vector<Contact> contacts(const Crystal& c, const std::vector<double>& q);
 
 }  // namespace kestrin::import

@@ -7,14 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "cli/error.h"
 #include "structure/crystal.h"
 #include "structure/structure.h"
 
 namespace kestrin::import {
 
-// A fault of the input; its text completes "kestrin-import: FILE: ".
-struct InputError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// A fault of the input found by a step that does not know the file's name:
+// the program names it (cli/error.h).
+struct InputError : cli::Error {
+  explicit InputError(const std::string& message) : cli::Error({}, message) {}
 };
 
 // The core model (structure/crystal.h) with what the source said about it.
@@ -27,6 +29,10 @@ struct Crystal : kestrin::Crystal {
   std::vector<std::string> notes;  // further header comment lines
   std::vector<std::string> warnings;  // header comment lines that also go to standard error
 };
+
+// Charges are written with five decimals in nine columns.
+inline constexpr double charge_scale = 1e5;
+inline constexpr double max_abs_charge = 100.0;  // "-99.99999" fills the nine columns
 
 // More ions than kestrin's table holds.
 inline InputError too_many_ions(long n) {

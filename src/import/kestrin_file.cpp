@@ -6,8 +6,11 @@ namespace kestrin::import {
 
 Crystal read_kestrin_file(std::string_view text) {
   StructureFile f;
-  LoadError err;
-  if (!load_structure_text(text, f, err)) throw InputError("kestrin stops on this file: " + err.message + " (statement " + std::to_string(err.loc) + ")");
+  try {
+    f = load_structure_text(text);
+  } catch (const LoadError& e) {
+    throw InputError("kestrin stops on this file: " + std::string(e.what()) + " (statement " + std::to_string(e.loc) + ")");
+  }
   Crystal c;
   static_cast<kestrin::Crystal&>(c) = f;
   c.format = "kestrin";

@@ -1,8 +1,8 @@
 #include "import/options.h"
 
-#include "import/isotope.h"
 #include "cli/error.h"
 #include "cli/options.h"
+#include "import/isotope.h"
 #include "import/text.h"
 #include "structure/elements.h"
 
@@ -57,7 +57,7 @@ std::vector<std::string> comma_list(const std::string& v) {
   return out;
 }
 
-void add_charge(Options& o, const std::string& v) {
+void add_charge(ReadOptions& o, const std::string& v) {
   const std::size_t eq = v.find('=');
   double q;
   if (eq == std::string::npos || !read_number(std::string_view(v).substr(eq + 1), q)) {
@@ -70,12 +70,59 @@ void add_charge(Options& o, const std::string& v) {
 
 }  // namespace
 
+bool take_read_option(ReadOptions& o, const cli::Parsed::Given& g) {
+  const std::string& name = g.name;
+  const std::string& value = g.value;
+  if (name == "--format") {
+    o.format = format_of(value);
+  } else if (name == "--centre") {
+    if (value.empty()) throw cli::usage_error(name + ": empty value");
+    o.centre = value;
+  } else if (name == "--charge") {
+    add_charge(o, value);
+  } else if (name == "--charges") {
+    if (value == "oxidation") {
+      o.charge_rule = ChargeRule::oxidation;
+    } else if (value == "formal") {
+      o.charge_rule = ChargeRule::formal;
+    } else if (value == "guess") {
+      o.charge_rule = ChargeRule::guess;
+    } else {
+      throw cli::usage_error("--charges: 'oxidation', 'guess' or 'formal', got '" + value + "'");
+    }
+  } else if (name == "--occupancy") {
+    if (value == "majority") {
+      o.occupancy = OccupancyRule::majority;
+    } else if (value == "strict") {
+      o.occupancy = OccupancyRule::strict;
+    } else {
+      throw cli::usage_error("--occupancy: 'strict' or 'majority', got '" + value + "'");
+    }
+  } else if (name == "--merge-tol") {
+    if (!read_number(value, o.merge_tol) || !(o.merge_tol > 0)) {
+      throw cli::usage_error("--merge-tol: a positive distance in Angstrom, got '" + value + "'");
+    }
+  } else if (name == "--block") {
+    o.block = value;
+  } else if (name == "--species") {
+    o.species = comma_list(value);
+  } else if (name == "--frame") {
+    if (!read_count(value, o.frame) || o.frame < 1) throw cli::usage_error("--frame: a frame number from 1, got '" + value + "'");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void check_read_options(const ReadOptions& o) {
+  if (o.charge_rule == ChargeRule::formal && !o.charges.empty()) {
+    throw cli::usage_error("--charges=formal writes no charges and takes no --charge");
+  }
+}
+
 Options parse_options(const std::vector<std::string>& args) {
-  static const cli::OptionSpec specs[] = {
-      {"--output", true, "-o"}, {"--format", true},    {"--centre", true, "--center"}, {"--charge", true},
-      {"--charges", true},      {"--occupancy", true}, {"--merge-tol", true},          {"--block", true},
-      {"--species", true},      {"--frame", true},
-  };
+  std::vector<cli::OptionSpec> specs = {{"--output", true, "-o"}};
+  specs.insert(specs.end(), std::begin(read_specs), std::end(read_specs));
   const cli::Parsed p = cli::parse(args, specs);
   Options o;
   o.help = p.help;
@@ -87,51 +134,14 @@ Options parse_options(const std::vector<std::string>& args) {
   }
   o.input = p.operands[0];
   for (const cli::Parsed::Given& g : p.options) {
-    const std::string& name = g.name;
-    const std::string& value = g.value;
-    if (name == "--output") {
-      if (value.empty()) throw cli::usage_error("--output: empty file name");
-      o.output = value;
-    } else if (name == "--format") {
-      o.format = format_of(value);
-    } else if (name == "--centre") {
-      if (value.empty()) throw cli::usage_error(name + ": empty value");
-      o.centre = value;
-    } else if (name == "--charge") {
-      add_charge(o, value);
-    } else if (name == "--charges") {
-      if (value == "oxidation") {
-        o.charge_rule = ChargeRule::oxidation;
-      } else if (value == "formal") {
-        o.charge_rule = ChargeRule::formal;
-      } else if (value == "guess") {
-        o.charge_rule = ChargeRule::guess;
-      } else {
-        throw cli::usage_error("--charges: 'oxidation', 'guess' or 'formal', got '" + value + "'");
-      }
-    } else if (name == "--occupancy") {
-      if (value == "majority") {
-        o.occupancy = OccupancyRule::majority;
-      } else if (value == "strict") {
-        o.occupancy = OccupancyRule::strict;
-      } else {
-        throw cli::usage_error("--occupancy: 'strict' or 'majority', got '" + value + "'");
-      }
-    } else if (name == "--merge-tol") {
-      if (!read_number(value, o.merge_tol) || !(o.merge_tol > 0)) {
-        throw cli::usage_error("--merge-tol: a positive distance in Angstrom, got '" + value + "'");
-      }
-    } else if (name == "--block") {
-      o.block = value;
-    } else if (name == "--species") {
-      o.species = comma_list(value);
-    } else if (name == "--frame") {
-      if (!read_count(value, o.frame) || o.frame < 1) throw cli::usage_error("--frame: a frame number from 1, got '" + value + "'");
+    if (g.name == "--output") {
+      if (g.value.empty()) throw cli::usage_error("--output: empty file name");
+      o.output = g.value;
+    } else {
+      take_read_option(o, g);
     }
   }
-  if (o.charge_rule == ChargeRule::formal && !o.charges.empty()) {
-    throw cli::usage_error("--charges=formal writes no charges and takes no --charge");
-  }
+  check_read_options(o);
   return o;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
 #include "import/expand.h"
 
 namespace kestrin::import {
@@ -17,9 +18,9 @@ enum class Format { detect, cif, poscar, xyz, kestrin };
 // charges written. `guess`: common oxidation states that make the cell neutral.
 enum class ChargeRule { none, oxidation, formal, guess };
 
-struct Options {
-  std::string input;   // "-" for standard input
-  std::string output;  // empty: standard output
+// How a crystal file is read, its centre chosen and its charges given: the
+// options kestrin-import and kestrin-embed both take, parsed by one table.
+struct ReadOptions {
   Format format = Format::detect;
   std::string centre;
   std::map<std::string, double> charges;  // element symbol -> charge
@@ -29,6 +30,25 @@ struct Options {
   std::string block;
   std::vector<std::string> species;
   int frame = 1;
+};
+
+// The reading options, as a program's parser lists them.
+inline constexpr cli::OptionSpec read_specs[] = {
+    {"--format", true},    {"--centre", true, "--center"}, {"--charge", true}, {"--charges", true},
+    {"--occupancy", true}, {"--merge-tol", true},          {"--block", true},  {"--species", true},
+    {"--frame", true},
+};
+
+// Takes `g` into `o` when it is a reading option (false otherwise). Throws a
+// usage error (cli::Error, status 2) for a value it cannot take.
+bool take_read_option(ReadOptions& o, const cli::Parsed::Given& g);
+
+// The choices that do not go together. Throws a usage error.
+void check_read_options(const ReadOptions& o);
+
+struct Options : ReadOptions {
+  std::string input;   // "-" for standard input
+  std::string output;  // empty: standard output
   bool help = false;
   bool version = false;
 };

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numeric>
 
-#include "import/assign.h"
 #include "import/crystal.h"
 
 namespace kestrin::import {

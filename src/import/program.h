@@ -8,10 +8,6 @@
 
 namespace kestrin::import {
 
-// The input's text through the reader its format (given, or detected from
-// the text and the name) calls for. Throws InputError, or gemmi's errors.
-Crystal read_crystal(const Options& o, const std::string& text);
-
 // Returns the exit status: 0 written, 1 bad input, 2 bad usage.
 int import_main(int argc, char** argv);
 

@@ -89,7 +89,7 @@ bool finite(const Cell& c) {
 
 }  // namespace
 
-Cell reduce_basis(Cell c) {
+Cell minkowski_reduce(Cell c) {
   const Start s{determinant(c), reciprocal(c)};
   for (int round = 0; round < max_reduce_rounds; ++round) {
     if (pair_pass(s, c)) continue;
@@ -99,7 +99,7 @@ Cell reduce_basis(Cell c) {
 }
 
 Images::Images(const Cell& cell) : cell_(cell) {
-  red_ = reduce_basis(cell);
+  red_ = minkowski_reduce(cell);
   recip_ = reciprocal(red_);
   for (int i = 0; i < 3; ++i) recip_len_[i] = norm(recip_[i]);
   for (int k = 0; k < 3; ++k) {

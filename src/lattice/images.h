@@ -23,7 +23,7 @@ namespace kestrin {
 // reduced keeps every bit. The lattice and the handedness are unchanged: a
 // step that rounding would spoil (a huge multiple of a short vector) is
 // left out, so such a basis may stay partly unreduced.
-Cell reduce_basis(Cell c);
+Cell minkowski_reduce(Cell c);
 
 // A cell prepared for nearest-image questions. A cell without volume, or with
 // a non-finite component, is flat: it has no answers (NaN or infinity below).

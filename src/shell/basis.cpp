@@ -66,7 +66,7 @@ bool orthogonalize(const real w[3][6], int n, real ws[3][6], real bb[3], real mu
   return true;
 }
 
-void reduce_basis(const double cell[3][3], double rcut, int64_t u[3][3]) {
+void lll_reduce(const double cell[3][3], double rcut, int64_t u[3][3]) {
   // Coefficients past 2^52 make reduced vectors that double-double sums
   // could no longer hold exactly.
   constexpr int64_t cap = int64_t{1} << 52;

@@ -38,7 +38,7 @@ bool orthogonalize(const real w[3][6], int n, real ws[3][6], real bb[3], real mu
 // (beyond which the reduced vectors could not be summed exactly) is left
 // undone, and where the steps do not settle it stops with the basis reduced
 // so far: any such basis is a basis of the lattice, only a less useful one.
-void reduce_basis(const double cell[3][3], double rcut, int64_t u[3][3]);
+void lll_reduce(const double cell[3][3], double rcut, int64_t u[3][3]);
 
 // The reduced vectors in loop order, the farthest from the plane of the
 // other two first and the shortest last, and their frame.

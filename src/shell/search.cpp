@@ -81,7 +81,7 @@ bool worth_reducing(const real vec[3][3], const Frame& f, const real red[3][3], 
 Ended over_reduced_basis(const Structure& s, double rcut, const real vec[3][3], const Frame& f, real cond, real terms,
                          Ligands& lig, Work& work, Trace& trace) {
   int64_t u[3][3];
-  reduce_basis(s.cell, rcut, u);
+  lll_reduce(s.cell, rcut, u);
   real red[3][3];
   reduced_vectors(s.cell, u, red);
   const Work before_dependent = work;

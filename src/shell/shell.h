@@ -80,7 +80,7 @@ inline constexpr int64_t row_cost = 32;
 // (Euclid's algorithm in 128 bits, some 0.6 us).
 inline constexpr int64_t rotation_cost = 64;
 // The budget bounds the whole search for every cell: spent, it has taken
-// some 0.3 to 0.5 s. The cells that end within a second take at most some
+// some 0.4 to 0.55 s. The cells that end within a second take at most some
 // 1.8e7 units; 2^25 leaves them nearly twice that.
 inline constexpr int64_t search_budget = int64_t{1} << 25;
 

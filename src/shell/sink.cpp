@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "shell/shell.h"
-#include "textio/line_reader.h"
+#include "textio/find_char.h"
 
 namespace kestrin {
 

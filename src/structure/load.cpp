@@ -11,16 +11,13 @@
 
 namespace kestrin {
 
-bool load_structure(const std::string& path, StructureFile& out, LoadError& err) {
+StructureFile load_structure(const std::string& path) {
   WholeFile file;
-  if (const int e = file.open(path)) {
-    err = {loc::open_structure, open_error_message(path, e)};
-    return false;
-  }
-  return load_structure_text(file.bytes(), out, err);
+  if (const int e = file.open(path)) throw LoadError(loc::open_structure, open_error_message(path, e));
+  return load_structure_text(file.bytes());
 }
 
-bool load_structure_text(std::string_view text, StructureFile& out, LoadError& err) {
+StructureFile load_structure_text(std::string_view text) {
   auto s = std::make_unique<Structure>();  // too large for the stack
   clear_structure(*s);
   LineReader lines(text);
@@ -30,12 +27,9 @@ bool load_structure_text(std::string_view text, StructureFile& out, LoadError& e
     read_structure(*s, in, {});
     charge_stage(*s, in);
   } catch (const RunEnd& e) {
-    err = {e.loc, e.message};
-    return false;
+    throw LoadError(e.loc, e.message);
   }
-
-  out = StructureFile{crystal_of(*s), s->hirshfeld};
-  return true;
+  return StructureFile{crystal_of(*s), s->hirshfeld};
 }
 
 }  // namespace kestrin

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/error.h"
 #include "structure/crystal.h"
 
 namespace kestrin {
@@ -16,19 +17,20 @@ struct StructureFile : Crystal {
 };
 
 // Where and why kestrin would have stopped: the statement's location number
-// and the message (a console error line or the fatal report's message).
-struct LoadError {
-  int loc = 0;
-  std::string message;
+// and the message (a console error line or the fatal report's message),
+// naming no file.
+struct LoadError : cli::Error {
+  int loc;
+  LoadError(int loc_, const std::string& message) : cli::Error({}, message), loc(loc_) {}
 };
 
 // Reads the structure file's bytes `text` (standard input, say), each once.
-// True and `out` filled, or false and `err` filled for every input on which
-// kestrin would stop instead of writing ligands.dat.
-bool load_structure_text(std::string_view text, StructureFile& out, LoadError& err);
+// Throws LoadError for every input on which kestrin would stop instead of
+// writing ligands.dat.
+StructureFile load_structure_text(std::string_view text);
 // The same for the file `path`, read whole first, whatever its name's
 // length; a file that cannot be read gives the open's location number and
 // the message kestrin's open would give.
-bool load_structure(const std::string& path, StructureFile& out, LoadError& err);
+StructureFile load_structure(const std::string& path);
 
 }  // namespace kestrin

@@ -416,9 +416,4 @@ bool texts_equal(std::string_view a, std::string_view b) {
   return rest.find_first_not_of(' ') == std::string_view::npos;
 }
 
-int32_t find_char(std::string_view text, char c) {
-  std::size_t k = text.find(c);
-  return k == std::string_view::npos ? 0 : static_cast<int32_t>(k + 1);
-}
-
 }  // namespace kestrin

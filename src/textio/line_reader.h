@@ -107,6 +107,5 @@ Outcome parse_values(std::string_view text, int first, int last,
                      int32_t* status = nullptr);
 
 bool texts_equal(std::string_view a, std::string_view b);
-int32_t find_char(std::string_view text, char c);
 
 }  // namespace kestrin

@@ -149,10 +149,10 @@ TEST(CodeFiles, OrcaBoundaryWithoutPseudopotential) {
   const Made m = made();
   Skeleton s = skeleton(Code::orca);
   s.ecp.clear();
-  EXPECT_EQ(thrown([&] { require_ecp(m.a, m.z, s); }),
+  EXPECT_EQ(test::thrown_with_status([&] { require_ecp(m.a, m.z, s); }),
             "status 2: the boundary ions need a pseudopotential for ORCA: give --ecp EL=NAME for Mg");
   s.code = Code::xtb;  // point charges there: nothing to cap
-  EXPECT_EQ(thrown([&] { require_ecp(m.a, m.z, s); }), "nothing thrown");
+  EXPECT_EQ(test::thrown_with_status([&] { require_ecp(m.a, m.z, s); }), "");
 }
 
 }  // namespace

@@ -27,8 +27,9 @@ TEST(EmbedOptions, EveryOptionInItsForms) {
   EXPECT_EQ(o.method, "b3lyp def2-tzvp");
   EXPECT_EQ(o.mult, 3);
   EXPECT_EQ(o.ecp, (std::map<std::string, std::string>{{"Mg", "SDD"}, {"Al", "def2-SD"}}));
-  // kestrin-import's options go to it as given, in order, under their long names.
-  EXPECT_EQ(o.import_args, (std::vector<std::string>{"--charges=guess", "--centre=Ti1"}));
+  // kestrin-import's reading options, read as kestrin-import reads them.
+  EXPECT_EQ(o.read.charge_rule, import::ChargeRule::guess);
+  EXPECT_EQ(o.read.centre, "Ti1");
 }
 
 TEST(EmbedOptions, Defaults) {
@@ -43,7 +44,8 @@ TEST(EmbedOptions, Defaults) {
   EXPECT_EQ(o.code, Code::orca);
   EXPECT_EQ(o.method, "");
   EXPECT_EQ(o.mult, 0);
-  EXPECT_TRUE(o.import_args.empty());
+  EXPECT_EQ(o.read.charge_rule, import::ChargeRule::none);
+  EXPECT_EQ(o.read.centre, "");
   EXPECT_TRUE(parse_options({"--help"}).help);
   EXPECT_TRUE(parse_options({"--version"}).version);
 }
@@ -87,7 +89,7 @@ TEST(EmbedOptions, RefusalsWithTheirWholeMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " ... " + c.args.back());
-    EXPECT_EQ(thrown([&] { parse_options(c.args); }), c.thrown);
+    EXPECT_EQ(test::thrown_with_status([&] { parse_options(c.args); }), c.thrown);
   }
 }
 

@@ -3,7 +3,10 @@
 // embedding.xyz read back, the other codes' files, and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -329,12 +332,14 @@ TEST(EmbedRun, Refusals) {
       {{mgo, "--qm=2.2", "--radius=6", "--zone2=5.5"}, 1,
        mgo + ": the fit has 12 charges to meet 85 constraints; give a larger array (--radius) or a smaller zone 2 "
              "(--zone2)"},
-      // The outermost shell within 12.5 lies at 2.106 sqrt 35 = 12.459264.
+      // The outermost shell within 12.5 lies at 2.106 sqrt 35 = 12.4593.
       {{mgo, "--qm=12.47", "--radius=12.5"}, 1,
-       mgo + ": the quantum region is larger than the array (radius 12.459264 Angstrom)"},
+       mgo + ": the quantum region is larger than the array: --qm 12.47 reaches its outermost whole shell, at 12.4593 "
+             "Angstrom; give a larger --radius"},
       // Some 56,000 images within 50 Angstrom: more than kestrin's 50,000.
       {{mgo, "--qm=2.2", "--radius=50"}, 1,
-       mgo + ": the array is beyond kestrin's limits: more than 50000 images within 50.050000 Angstrom"},
+       mgo + ": the array is beyond kestrin's limits: more than 50000 images within 50 Angstrom; give a smaller "
+             "--radius"},
   };
   for (const Case& c : cases) {
     TempDir d;
@@ -372,6 +377,311 @@ TEST(EmbedRun, AFailedRenameLeavesTheDirectoryAsItWas) {
   EXPECT_EQ(before.size(), 4u);  // orca.inp, orca.pc, embedding.xyz, qm.xyz
   EXPECT_EQ(after.size(), before.size());
   for (const auto& [name, text] : before) EXPECT_TRUE(after[name] == text) << name << " changed";
+}
+
+
+// report.txt's lines, whole.
+std::vector<std::string> report_lines(const fs::path& p) {
+  std::istringstream in(slurp(p));
+  std::vector<std::string> out;
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& l) {
+  return std::find(lines.begin(), lines.end(), l) != lines.end();
+}
+
+// A quantum region within the check points' 0.1 Angstrom clearance of the
+// centre is refused; one just beyond it, almost all within the clearance,
+// ends its draw with a message (the share kept: check_test.cpp); 0.1001 runs.
+TEST(EmbedRun, SmallQuantumRegionsEnd) {
+  struct Case {
+    const char* qm;
+    int status;
+    std::string first_line;  // empty: none
+  };
+  const std::string mgo = example("rocksalt_mgo.coord");
+  const Case cases[] = {
+      {"0.05", 2,
+       "kestrin-embed: --qm: the quantum region must reach beyond the check points' 0.1 Angstrom clearance of the "
+       "centre, got '0.05'"},
+      {"0.1", 2,
+       "kestrin-embed: --qm: the quantum region must reach beyond the check points' 0.1 Angstrom clearance of the "
+       "centre, got '0.1'"},
+      {"0.10005", 1,
+       "kestrin-embed: " + mgo +
+           ": the quantum region's sphere lies almost wholly within 0.1 Angstrom of its ions: too few points clear of "
+           "them to check; give a larger --qm"},
+      {"0.1001", 0, ""},
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    const Result r = embed(d.path(), {mgo, std::string("--qm=") + c.qm, "--radius=12", "--zone2=6", "-o", "out"});
+    EXPECT_EQ(r.status, c.status) << c.qm << ": " << r.err;
+    if (!c.first_line.empty()) {
+      EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
+    }
+  }
+}
+
+// MgO in a zone 3 of a few shells (zone 2 to 9, the array to 13
+// Angstrom): the fit changes charges by more than a quarter of the largest,
+// 2 e, and says so, naming the ion of embedding.xyz that changed most from
+// its crystal charge (Mg +2, O -2); the default zones change none by that.
+TEST(EmbedRun, ThinZone3Warns) {
+  struct Case {
+    std::vector<std::string> zones;
+    bool warns;
+  };
+  const Case cases[] = {{{"--zone2=9", "--radius=13"}, true}, {{"--zone2=7", "--radius=14"}, false}};
+  for (const Case& c : cases) {
+    TempDir d;
+    std::vector<std::string> args = {example("rocksalt_mgo.coord"), "--qm=2.2", "-o", "out"};
+    args.insert(args.end(), c.zones.begin(), c.zones.end());
+    const Result r = embed(d.path(), args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The largest change read from the file itself.
+    std::istringstream in(slurp(d.path() / "out/embedding.xyz"));
+    std::string l, el, dist;
+    std::getline(in, l);
+    std::getline(in, l);
+    double most = 0, from = 0, to = 0;
+    while (std::getline(in, l)) {
+      const auto w = words(l);
+      if (w[5] != "fitted") continue;
+      const double q0 = w[0] == "Mg" ? 2.0 : -2.0, q = std::stod(w[4]);
+      if (std::fabs(q - q0) > most) {
+        most = std::fabs(q - q0);
+        el = w[0];
+        dist = w[6];
+        from = q0;
+        to = q;
+      }
+    }
+    const std::string report = slurp(d.path() / "out/report.txt");
+    EXPECT_NEAR(figure(report, "largest change of a fitted charge"), most, 1e-5);  // printed to 6 digits
+    const std::size_t at = report.find("\nlargest change of a fitted charge at: ");
+    ASSERT_NE(at, std::string::npos) << report;
+    const std::string where = report.substr(at + 1, report.find('\n', at + 1) - at - 1);
+    char expect[200];
+    std::snprintf(expect, sizeof expect, "largest change of a fitted charge at: %s (cell ion %s), %.6f Angstrom from "
+                  "the centre: %.6g e to %.6g e", el.c_str(), el == "Mg" ? "1" : "5", std::stod(dist), from, to);
+    EXPECT_EQ(where, expect);
+    const std::string warning = "warning: the fit changes a charge by ";
+    const std::string remedy = "more than a quarter of the cell's largest charge, 2 e: zone 3 is too thin to carry "
+                               "the fit; give a larger --radius or a smaller --zone2";
+    EXPECT_EQ(most > 0.5, c.warns) << most;
+    if (c.warns) {
+      char head[160];
+      std::snprintf(head, sizeof head, "%.3g e (%s (cell ion %s), %.4f Angstrom from the centre), ", most, el.c_str(),
+                    el == "Mg" ? "1" : "5", std::stod(dist));
+      EXPECT_NE(report.find("\n" + warning + head + remedy + "\n"), std::string::npos) << report;
+      EXPECT_NE(r.err.find(": " + warning + head + remedy + "\n"), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(report.find(warning), std::string::npos) << report;
+    }
+  }
+}
+
+// Each figure names its region, each radius is given as asked and as the
+// outermost whole shell within it: MgO's shells lie at 2.106 sqrt(n), so
+// the quantum region's at 2.106, the boundary's at 2.106 sqrt 2 = 2.97833,
+// zone 2's within 7 at 2.106 sqrt 11 = 6.98481, the array's within 14 at
+// 2.106 sqrt 44 = 13.9696. The accuracy over zone 2 is further from the
+// crystal's than the quantum region's: the fit holds the sites, not the
+// space between them.
+TEST(EmbedRun, ReportNamesRegionsAndRadii) {
+  TempDir d;
+  const Result r = embed(d.path(), {example("rocksalt_mgo.coord"), "--qm=2.2", "--boundary=1", "--ecp", "Mg=SDD",
+                                    "--radius=14", "--zone2=7", "-o", "out"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = report_lines(d.path() / "out/report.txt");
+  for (const char* l : {
+           "quantum region radius: 2.2 Angstrom",
+           "quantum region radius (realised): 2.106 Angstrom",
+           "boundary width: 1 Angstrom",
+           "boundary radius (realised): 2.97833 Angstrom",
+           "zone 2 radius: 7 Angstrom",
+           "zone 2 radius (realised): 6.98481 Angstrom",
+           "array radius: 13.9696 Angstrom",
+           "array radius (asked): 14 Angstrom",
+           "check points' region: the quantum region's sphere, 0 to 2.2 Angstrom from the centre, 0.1 Angstrom clear "
+           "of every ion",
+           "zone-1 sites: the quantum and boundary ions' positions, each site's own ion left out",
+           "zone-2 points: 1000",
+           "zone-2 points' region: the quantum region's radius to zone 2's, 2.2 to 7 Angstrom from the centre, 0.1 "
+           "Angstrom clear of every ion",
+       })
+    EXPECT_TRUE(has_line(lines, l)) << l;
+  const std::string report = slurp(d.path() / "out/report.txt");
+  const double rms = figure(report, "rms deviation at zone-2 points"), most = figure(report, "largest deviation at zone-2 points");
+  EXPECT_GT(rms, figure(report, "rms deviation at check points"));
+  EXPECT_LE(rms, most);
+  // The default array: no radius asked.
+  TempDir e;
+  ASSERT_EQ(embed(e.path(), {example("rocksalt_mgo.coord"), "--qm=2.2", "-o", "out"}).status, 0);
+  EXPECT_TRUE(has_line(report_lines(e.path() / "out/report.txt"),
+                       "array radius (asked): none, the default of at most 10000 centres"));
+}
+
+// The fit rank is explained where it falls short of the constraints (MgO's
+// cubic sites repeat each other's rows), and the miss shown is within the
+// 1e-9 V tolerance; corundum's constraints are of full rank.
+TEST(EmbedRun, FitRankExplained) {
+  const std::string note =
+      "note: fit rank is the numerical rank of the fit's constraints (the zone-1 and zone-2 sites' potentials, the "
+      "charge and the dipole): sites alike by symmetry give rows that others nearly repeat, and every constraint is "
+      "still met to its tolerance, as the fit's largest miss at a site shows";
+  struct Case {
+    std::vector<std::string> args;
+    bool noted;
+  };
+  const Case cases[] = {{{example("rocksalt_mgo.coord")}, true},
+                        {{example("corundum_al2o3.cif"), "--charges=guess"}, false}};
+  for (const Case& c : cases) {
+    TempDir d;
+    std::vector<std::string> args = c.args;
+    for (const char* a : {"--qm=2.2", "-o", "out"}) args.push_back(a);
+    const Result r = embed(d.path(), args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string report = slurp(d.path() / "out/report.txt");
+    const std::size_t at = report.find("\nfit rank: ");
+    ASSERT_NE(at, std::string::npos);
+    const auto w = words(report.substr(at + 1, report.find('\n', at + 1) - at - 1));
+    ASSERT_EQ(w.size(), 5u);
+    EXPECT_EQ(std::stol(w[2]) < std::stol(w[4]), c.noted) << report;
+    EXPECT_LE(figure(report, "fit's largest miss at a site"), 1e-9);
+    EXPECT_EQ(report.find("\n" + note + "\n") != std::string::npos, c.noted) << report;
+  }
+}
+
+// The tolerances the manual states hold for embedding.xyz as written,
+// recomputed from its positions and charges alone: corundum's Al sites are
+// all alike, so each zone-1 and zone-2 Al's potential from the file is the
+// Madelung potential at the centre (printed to 1e-9 V, so 1.5e-9 in all),
+// and its O sites' agree within twice the 1e-9 V; the charge within 1e-12 e,
+// the dipole within 1e-12 e times the array's radius.
+TEST(EmbedRun, WrittenFileMeetsTheTolerances) {
+  TempDir d;
+  const Result r = embed(d.path(), {example("corundum_al2o3.cif"), "--charges=guess", "--qm=2.0", "--radius=16",
+                                    "--zone2=8", "-o", "out"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string report = slurp(d.path() / "out/report.txt");
+  std::istringstream in(slurp(d.path() / "out/embedding.xyz"));
+  std::string l;
+  std::getline(in, l);
+  std::getline(in, l);
+  std::vector<std::array<long double, 3>> pos;
+  std::vector<long double> q;
+  std::vector<std::string> el, zone;
+  while (std::getline(in, l)) {
+    const auto w = words(l);
+    ASSERT_EQ(w.size(), 7u);
+    el.push_back(w[0]);
+    pos.push_back({std::stold(w[1]), std::stold(w[2]), std::stold(w[3])});
+    q.push_back(std::stold(w[4]));
+    zone.push_back(w[5]);
+  }
+  const long double k = 14.399645478425668L;  // e / (4 pi eps0) in V Angstrom, CODATA 2018
+  const double madelung = figure(report, "Madelung potential at the centre");
+  double o_low = INFINITY, o_high = -INFINITY;
+  long sites = 0;
+  for (std::size_t i = 0; i < pos.size(); ++i) {
+    if (zone[i] == "fitted") continue;
+    long double v = 0;
+    for (std::size_t j = 0; j < pos.size(); ++j)
+      if (j != i) {
+        const long double x = pos[j][0] - pos[i][0], y = pos[j][1] - pos[i][1], z = pos[j][2] - pos[i][2];
+        v += q[j] / std::sqrt(x * x + y * y + z * z);
+      }
+    const double volts = static_cast<double>(k * v);
+    ++sites;
+    if (el[i] == "Al") {
+      EXPECT_NEAR(volts, madelung, 1.5e-9) << "site " << i;
+    } else {
+      o_low = std::min(o_low, volts);
+      o_high = std::max(o_high, volts);
+    }
+  }
+  EXPECT_GT(sites, 200);
+  EXPECT_LE(o_high - o_low, 2e-9);
+  long double total = 0, dip[3] = {0, 0, 0};
+  for (std::size_t i = 0; i < q.size(); ++i) {
+    total += q[i];
+    for (int c = 0; c < 3; ++c) dip[c] += q[i] * pos[i][c];
+  }
+  EXPECT_LE(std::fabs(static_cast<double>(total)), 1e-12);
+  const double dipole = std::hypot(static_cast<double>(dip[0]), static_cast<double>(dip[1]), static_cast<double>(dip[2]));
+  EXPECT_LE(dipole, 1e-12 * figure(report, "array radius"));
+}
+
+// Ewald's zero matters to a charged quantum region only: MgO's Mg and six
+// O carry 2 - 12 = -10 e, a Na+ Cl- pair 0.
+TEST(EmbedRun, EwaldZeroNoteForChargedRegionsOnly) {
+  const std::string note =
+      "note: potentials are Ewald's, whose zero is the cell average of the neutral infinite crystal; it shifts the "
+      "energies of a charged quantum region";
+  struct Case {
+    std::vector<std::string> args;
+    bool noted;
+  };
+  const Case cases[] = {{{example("rocksalt_mgo.coord"), "--qm=2.2"}, true},
+                        {{data("nacl_pairs.coord"), "--charges=formal", "--qm=2.5"}, false}};
+  for (const Case& c : cases) {
+    TempDir d;
+    std::vector<std::string> args = c.args;
+    for (const char* a : {"--radius=14", "--zone2=7", "-o", "out"}) args.push_back(a);
+    const Result r = embed(d.path(), args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(d.path() / "out/report.txt").find("\n" + note + "\n") != std::string::npos, c.noted) << args[0];
+    EXPECT_EQ(r.err.find(note) != std::string::npos, c.noted) << r.err;
+  }
+}
+
+// Charges that would embed nothing, or that a guess made wrong: a cell of
+// carbon (formal charge 0 each) has no potential; Cr2SiO4's guess, Cr +6
+// Si -4 O -2, puts anions 1.63 Angstrom apart, within their covalent radii's
+// 1.11 + 0.66; the same charges given with --charge are the user's, and its
+// real ones (Cr +2, Si +4) are not anions. Messages past the file name, or
+// empty where the run succeeds; radii past the search's limits name the
+// radius asked.
+TEST(EmbedRun, ChargesAndRadiiRefused) {
+  struct Case {
+    std::string input;
+    std::vector<std::string> args;
+    int status;
+    std::string says;
+  };
+  const std::string cr = data("cr2sio4_by_hand.coord"), mgo = example("rocksalt_mgo.coord");
+  const Case cases[] = {
+      {data("diamond_c.coord"), {"--charges=formal", "--qm=2"}, 1,
+       "every ion's charge is 0 (none written (--charges=formal): kestrin's formal charges and guess): nothing to "
+       "embed; give the charges with --charge EL=Q"},
+      {cr, {"--charges=guess", "--qm=2"}, 1,
+       "--charges=guess makes anions of Si -4 and O -2, which are 1.6300 Angstrom apart, within the sum of their "
+       "covalent radii, 1.7700: give the charges with --charge EL=Q"},
+      {cr, {"--charges=guess", "--charge", "Cr=6", "--charge", "Si=-4", "--charge", "O=-2", "--qm=2"}, 0, ""},
+      {cr, {"--charge", "Cr=2", "--charge", "Si=4", "--charge", "O=-2", "--qm=2"}, 0, ""},
+      // Some 56,000 images within 50 Angstrom: more than kestrin's 50,000.
+      {mgo, {"--qm=2.2", "--radius=50"}, 1,
+       "the array is beyond kestrin's limits: more than 50000 images within 50 Angstrom; give a smaller --radius"},
+      // The outermost shell within 12.5 lies at 2.106 sqrt 35 = 12.4593.
+      {mgo, {"--qm=12.47", "--radius=12.5"}, 1,
+       "the quantum region is larger than the array: --qm 12.47 reaches its outermost whole shell, at 12.4593 "
+       "Angstrom; give a larger --radius"},
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    std::vector<std::string> args = {c.input, "-o", "out"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = embed(d.path(), args);
+    EXPECT_EQ(r.status, c.status) << c.says << ": " << r.err;
+    if (c.status != 0) {
+      EXPECT_EQ(r.err, "kestrin-embed: " + c.input + ": " + c.says + "\n");
+      EXPECT_FALSE(fs::exists(d.path() / "out")) << c.says;
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "charge_lattices.h"
+#include "cli/error.h"
 
 namespace kestrin {
 namespace {
@@ -20,7 +21,6 @@ TEST(EwaldPoints, SitePotentialsOfRockSalt) {
   const ChargeLattice c = rock_salt(L);
   const EwaldPoint pts[] = {{c.pos[0], 0}, {c.pos[1], 1}, {{c.pos[0][0] + 3 * L, c.pos[0][1] - L, c.pos[0][2]}, 0}};
   const PointPotentials r = ewald_at_points(c.lattice, c.pos, c.q, pts, 1e-14);
-  ASSERT_EQ(r.error, "");
   EXPECT_NEAR(r.potential[0] * L / 2, -1.747565, 5e-7);
   EXPECT_NEAR(r.potential[1] * L / 2, 1.747565, 5e-7);
   EXPECT_NEAR(r.potential[2], r.potential[0], 1e-12);
@@ -38,14 +38,12 @@ TEST(EwaldPoints, AgreesWithTheOnePointSumBetweenIons) {
   std::vector<EwaldPoint> pts;
   for (const Vec3& p : probe) pts.push_back({p, -1});
   const PointPotentials r = ewald_at_points(lat, pos, q, pts, 1e-13);
-  ASSERT_EQ(r.error, "");
   for (std::size_t i = 0; i < probe.size(); ++i) {
     std::vector<Vec3> p2 = pos;
     std::vector<double> q2 = q;
     p2.push_back(probe[i]);
     q2.push_back(0.0);
     const EwaldResult one = ewald_potential(lat, p2, q2, pos.size());
-    ASSERT_EQ(one.error, "");
     EXPECT_NEAR(r.potential[i], one.potential, 1e-10) << "point " << i;
   }
 }
@@ -53,8 +51,12 @@ TEST(EwaldPoints, AgreesWithTheOnePointSumBetweenIons) {
 TEST(EwaldPoints, RefusesAPointOnAnotherIon) {
   const ChargeLattice c = rock_salt(4.0);
   const EwaldPoint pts[] = {{c.pos[1], 0}};
-  const PointPotentials r = ewald_at_points(c.lattice, c.pos, c.q, pts, 1e-12);
-  EXPECT_NE(r.error.find("lies on an image of ion 2"), std::string::npos) << r.error;
+  try {
+    ewald_at_points(c.lattice, c.pos, c.q, pts, 1e-12);
+    ADD_FAILURE() << "summed";
+  } catch (const cli::Error& e) {
+    EXPECT_EQ(std::string(e.what()), "ion 1 lies on an image of ion 2");
+  }
 }
 
 }  // namespace

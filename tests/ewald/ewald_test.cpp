@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "charge_lattices.h"
+#include "cli/error.h"
 
 namespace kestrin {
 namespace {
@@ -16,9 +17,7 @@ using test::rock_salt;
 using test::zinc_blende;
 
 double potential(const ChargeLattice& c, double width = 0.0, std::size_t centre = 0) {
-  const EwaldResult r = ewald_potential(c.lattice, c.pos, c.q, centre, width);
-  EXPECT_EQ(r.error, "");
-  return r.potential;
+  return ewald_potential(c.lattice, c.pos, c.q, centre, width).potential;
 }
 
 // Published Madelung constants referred to the shortest cation-anion distance
@@ -51,7 +50,6 @@ TEST(Ewald, ChargedCellGetsTheNeutralisingBackground) {
   const double L = 5.0;
   const ChargeLattice c{{{{L, 0, 0}, {0, L, 0}, {0, 0, L}}}, {{1, 2, 3}}, {1}};
   const EwaldResult r = ewald_potential(c.lattice, c.pos, c.q, 0);
-  EXPECT_EQ(r.error, "");
   EXPECT_TRUE(r.background);
   EXPECT_NEAR(r.potential * L, -2.8372974794806, 1e-9);
   EXPECT_FALSE(ewald_potential(rock_salt(L).lattice, rock_salt(L).pos, rock_salt(L).q, 0).background);
@@ -115,8 +113,13 @@ TEST(Ewald, RefusesCellsItCannotSum) {
        "the cell needs more than 400000000 terms for its Ewald sum (vectors too unequal or ions too close)"},
   };
   for (const Case& k : cases) {
-    const EwaldResult r = ewald_potential(k.c.lattice, k.c.pos, k.c.q, 0);
-    EXPECT_EQ(r.error, k.error) << k.name;
+    try {
+      ewald_potential(k.c.lattice, k.c.pos, k.c.q, 0);
+      ADD_FAILURE() << k.name << ": summed";
+    } catch (const cli::Error& e) {
+      EXPECT_EQ(std::string(e.what()), k.error) << k.name;
+      EXPECT_EQ(e.file, "") << k.name;
+    }
   }
 }
 

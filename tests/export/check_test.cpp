@@ -7,7 +7,7 @@
 
 #include "export/export_run.h"
 
-namespace kestrin {
+namespace kestrin::exporter {
 namespace {
 
 // Two ligands: +1 at (2, 0, 0) Bohr and -1 at (0, 0, -4) Bohr. By hand,
@@ -190,4 +190,4 @@ TEST(Check, PointChargePotentialOfRockSaltAgainstADirectSum) {
 }
 
 }  // namespace
-}  // namespace kestrin
+}  // namespace kestrin::exporter

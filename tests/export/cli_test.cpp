@@ -6,7 +6,7 @@
 
 #include "export/export_run.h"
 
-namespace kestrin {
+namespace kestrin::exporter {
 namespace {
 
 using proc::export_data;
@@ -34,7 +34,8 @@ TEST(ExportCli, BadUsageIsStatusTwoWithOneLine) {
       {{"--check", "--qm-out", "q.xyz"}, "--qm-out needs --qm RADIUS"},
       {{"--to", "feff", "--qm", "3", "--qm-out", "q.xyz"}, "--qm does not go with --to feff"},
       {{"--to", "xyz", "--qm=3", "--qm-out=q.xyz"}, "--qm does not go with --to xyz"},
-      {{"--to", "orca", "--qm", "-1", "--qm-out", "q.xyz"}, "--qm needs a radius in Angstrom, not -1"},
+      {{"--to", "orca", "--qm", "-1", "--qm-out", "q.xyz"}, "--qm: a positive distance in Angstrom, got '-1'"},
+      {{"--to", "orca", "--qm", "0", "--qm-out", "q.xyz"}, "--qm: a positive distance in Angstrom, got '0'"},
       {{"--check", "-o", "out.txt"}, "-o needs --to FORMAT"},
   };
   proc::TempDir dir;
@@ -51,7 +52,7 @@ TEST(ExportCli, HelpAndVersion) {
   proc::TempDir dir;
   const proc::Result h = run_export(dir.path(), {"--help"});
   EXPECT_EQ(h.status, 0);
-  EXPECT_EQ(h.out.rfind("usage: kestrin-export ", 0), 0u);
+  EXPECT_EQ(h.out.rfind("Usage: kestrin-export ", 0), 0u);
   const proc::Result v = run_export(dir.path(), {"--version"});
   EXPECT_EQ(v.status, 0);
   EXPECT_EQ(v.out, "kestrin-export 1.0\n");
@@ -205,4 +206,4 @@ TEST(ExportCli, NwchemPastItsBqLimitNamesTheSetting) {
 }
 
 }  // namespace
-}  // namespace kestrin
+}  // namespace kestrin::exporter

@@ -6,7 +6,7 @@
 
 #include "export/export_run.h"
 
-namespace kestrin {
+namespace kestrin::exporter {
 namespace {
 
 using proc::export_data;
@@ -132,4 +132,4 @@ TEST(ExportFeff, MoreUniquePotentialsThanFeffTakesIsAnError) {
 }
 
 }  // namespace
-}  // namespace kestrin
+}  // namespace kestrin::exporter

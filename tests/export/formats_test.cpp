@@ -18,7 +18,7 @@
 
 #include "export/export_run.h"
 
-namespace kestrin {
+namespace kestrin::exporter {
 namespace {
 
 using proc::export_data;
@@ -75,4 +75,4 @@ TEST(ExportFormats, ValueNoBlockHoldsOrSymbolThatIsNoElement) {
 }
 
 }  // namespace
-}  // namespace kestrin
+}  // namespace kestrin::exporter

@@ -1,4 +1,4 @@
-#include "export/qm_split.h"
+#include "cluster/shells.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "export/export_run.h"
 
-namespace kestrin {
+namespace kestrin::exporter {
 namespace {
 
 // Ligands on the x axis at the given distances (Angstrom), in that order.
@@ -81,4 +81,4 @@ TEST(QmSplit, WritesTheRegionAndReportsBothParts) {
 }
 
 }  // namespace
-}  // namespace kestrin
+}  // namespace kestrin::exporter

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "export/export_run.h"
+#include "thrown.h"
 
-namespace kestrin {
+namespace kestrin::exporter {
 namespace {
 
 // examples/rocksalt_mgo.coord, with charges as a charge block might give them.
@@ -27,7 +28,7 @@ Crystal mgo() {
 
 LigandsFile report() {
   LigandsFile f;
-  EXPECT_EQ(read_ligands(proc::read_file(proc::export_data("mgo_8.dat")), f), "");
+  EXPECT_EQ(test::thrown([&] { read_ligands(proc::read_file(proc::export_data("mgo_8.dat")), f); }), "");
   return f;
 }
 
@@ -35,7 +36,7 @@ TEST(StructureMatch, ChargesComeFromTheIonOfEachLigand) {
   const LigandsFile f = report();
   std::vector<double> q;
   double centre = 0.0;
-  ASSERT_EQ(match_structure(f, mgo(), q, centre), "");
+  ASSERT_EQ(test::thrown([&] { match_structure(f, mgo(), q, centre); }), "");
   EXPECT_EQ(centre, 1.83);
   // Ligand 1 is ion 8 (O at (0, h, 0)) seen at (0, -h, 0); ligand 27 is ion 1.
   EXPECT_EQ(q[0], -1.88);
@@ -43,7 +44,7 @@ TEST(StructureMatch, ChargesComeFromTheIonOfEachLigand) {
   // The same report read from a file where the ions sit one cell away.
   Crystal moved = mgo();
   moved.ions[4].xyz[0] += 2 * 7.9595296092;
-  ASSERT_EQ(match_structure(f, moved, q, centre), "");
+  ASSERT_EQ(test::thrown([&] { match_structure(f, moved, q, centre); }), "");
 }
 
 TEST(StructureMatch, AStructureThatDidNotMakeTheReportIsRefused) {
@@ -70,9 +71,9 @@ TEST(StructureMatch, AStructureThatDidNotMakeTheReportIsRefused) {
   for (Case& c : cases) {
     std::vector<double> q;
     double centre = 0.0;
-    EXPECT_EQ(match_structure(f, c.s, q, centre), c.error) << c.name;
+    EXPECT_EQ(test::thrown([&] { match_structure(f, c.s, q, centre); }), c.error) << c.name;
   }
 }
 
 }  // namespace
-}  // namespace kestrin
+}  // namespace kestrin::exporter

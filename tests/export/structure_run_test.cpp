@@ -7,7 +7,7 @@
 
 #include "export/export_run.h"
 
-namespace kestrin {
+namespace kestrin::exporter {
 namespace {
 
 proc::fs::path example(const std::string& name) {
@@ -104,4 +104,4 @@ TEST(ExportStructure, ClusterGetsNoEwaldSum) {
 }
 
 }  // namespace
-}  // namespace kestrin
+}  // namespace kestrin::exporter

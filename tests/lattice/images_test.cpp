@@ -88,7 +88,7 @@ TEST(ReduceBasis, SameLatticeAndHandednessHoldsTheShortestVector) {
   std::mt19937_64 rng(7);
   for (int t = 0; t < 200; ++t) {
     const Skewed s = random_skewed_cell(rng);
-    const Cell r = reduce_basis(s.cell);
+    const Cell r = minkowski_reduce(s.cell);
     EXPECT_NEAR(determinant(r), determinant(s.base), 1e-9 * std::fabs(determinant(s.base))) << t;
     for (int i = 0; i < 3; ++i) {
       EXPECT_TRUE(in_lattice(s.base, r[i])) << t;
@@ -105,7 +105,7 @@ TEST(ReduceBasis, SameLatticeAndHandednessHoldsTheShortestVector) {
 TEST(ReduceBasis, NeedsTheSumOfAllThree) {
   const double h = std::sqrt(3.0) / 2;
   const Cell c = {{{1, 0, 0.01}, {-0.5, h, 0.01}, {-0.5, -h, 0.01}}};
-  const Cell r = reduce_basis(c);
+  const Cell r = minkowski_reduce(c);
   EXPECT_NEAR(std::min({norm(r[0]), norm(r[1]), norm(r[2])}), 0.03, 1e-12);
   EXPECT_NEAR(Images(c).shortest(), 0.03, 1e-12);
 }

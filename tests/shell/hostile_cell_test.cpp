@@ -157,8 +157,11 @@ const Case cases[] = {
 // The cell and ions as the run reads them.
 std::unique_ptr<Structure> read_cell(const char* file) {
   StructureFile f;
-  LoadError err;
-  if (!load_structure_text(file, f, err)) return nullptr;
+  try {
+    f = load_structure_text(file);
+  } catch (const LoadError&) {
+    return nullptr;
+  }
   auto s = new_structure();
   to_columns(f.cell, s->cell);
   for (const Ion& ion : f.ions) {

@@ -57,7 +57,10 @@ class Silence {
 struct Loaded {
   bool ok;
   StructureFile s;
-  LoadError err;
+  struct {
+    int loc = 0;
+    std::string message;
+  } err;  // what the LoadError said
   std::string printed;
 };
 
@@ -76,7 +79,13 @@ std::vector<double> charges(const Crystal& c) {
 Loaded load(const std::string& path) {
   Loaded l;
   Silence quiet;
-  l.ok = load_structure(path, l.s, l.err);
+  try {
+    l.s = load_structure(path);
+    l.ok = true;
+  } catch (const LoadError& e) {
+    l.ok = false;
+    l.err = {e.loc, e.what()};
+  }
   l.printed = quiet.end();
   return l;
 }
@@ -196,14 +205,20 @@ TEST(LoadStructure, TextNeedsNoTemporaryFile) {
   TempDir dir;
   ::setenv("TMPDIR", (dir / std::string(100, 't')).c_str(), 1);
   StructureFile s;
-  LoadError err;
-  const bool ok = load_structure_text("$coor\nNa 0 0 0\nCl 1 0 0\n$end\n", s, err);
+  std::string err;
+  bool ok = true;
+  try {
+    s = load_structure_text("$coor\nNa 0 0 0\nCl 1 0 0\n$end\n");
+  } catch (const LoadError& e) {
+    ok = false;
+    err = e.what();
+  }
   if (old) {
     ::setenv("TMPDIR", saved.c_str(), 1);
   } else {
     ::unsetenv("TMPDIR");
   }
-  ASSERT_TRUE(ok) << err.message;
+  ASSERT_TRUE(ok) << err;
   ASSERT_EQ(s.ions.size(), 2u);
   EXPECT_EQ(s.ions[0].el, "Na");
   EXPECT_EQ(s.ions[1].el, "Cl");

@@ -1,11 +1,8 @@
-#include "export/file_io.h"
+#include "fileio/huge_pages.h"
 
 #include <sys/mman.h>
 
 #include <cstdint>
-#include <cstring>
-
-#include "textio/posix_io.h"
 
 namespace kestrin {
 
@@ -20,11 +17,6 @@ void prefer_huge_pages(void* p, std::size_t bytes) {
   (void)p;
   (void)bytes;
 #endif
-}
-
-std::string write_all(int fd, std::string_view bytes) {
-  const int e = write_whole(fd, bytes);
-  return e == 0 ? std::string() : std::strerror(e);
 }
 
 }  // namespace kestrin

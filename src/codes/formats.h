@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "export/ligands_file.h"
-#include "export/number_text.h"
+#include "report/ligands_file.h"
+#include "report/number_text.h"
 
 namespace kestrin {
 
@@ -47,10 +47,10 @@ using Spill = std::function<void(std::string&)>;
 inline constexpr std::size_t spill_size = 64 * 1024;
 
 // Appends the file in format `f` to `out`, handing it to `spill` (when
-// given) whenever it has grown past spill_size. Returns an empty string, or
-// what stops the export (a symbol FEFF cannot take, a value no block held),
-// always found before the first byte is written.
-std::string write_format(Format f, const ExportSet& s, std::string& out, const Spill& spill = {});
+// given) whenever it has grown past spill_size. Throws cli::Error (naming no
+// file) for what stops the export (a symbol FEFF cannot take, a value no
+// block held), always found before the first byte is written.
+void write_format(Format f, const ExportSet& s, std::string& out, const Spill& spill = {});
 
 // psi4's name for the external potential that the psi4 format builds.
 inline constexpr std::string_view psi4_charges = "kestrin_charges";
@@ -58,6 +58,9 @@ inline constexpr std::string_view psi4_charges = "kestrin_charges";
 // Lines for standard error on what the file needs in its program (an NWChem
 // input past its bq limit), each ended by LF; empty when there is nothing.
 std::string format_notes(Format f, const ExportSet& s);
+
+// An element symbol left-aligned in two columns, as in ligands.dat.
+void put_symbol(std::string& out, const std::string& el);
 
 // The quantum region as a plain XYZ file: count, a comment with the total
 // charge, then `symbol x y z` in Angstrom for the centre and each ligand of

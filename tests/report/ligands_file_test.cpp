@@ -1,8 +1,9 @@
-#include "export/ligands_file.h"
+#include "report/ligands_file.h"
 
 #include <gtest/gtest.h>
 
 #include "export/export_run.h"
+#include "thrown.h"
 
 namespace kestrin {
 namespace {
@@ -25,7 +26,7 @@ const std::string worked =
 
 TEST(LigandsFile, ReadsTheWorkedExampleFromItsMostPreciseBlocks) {
   LigandsFile f;
-  ASSERT_EQ(read_ligands(worked, f), "");
+  ASSERT_EQ(test::thrown([&] { read_ligands(worked, f); }), "");
   EXPECT_EQ(f.centre, "Mg");
   ASSERT_EQ(f.ligs.size(), 2u);
   EXPECT_EQ(f.ligs[0].el, "O");
@@ -42,7 +43,7 @@ TEST(LigandsFile, CrLfLineEndsReadAsLf) {
   std::string crlf = worked;
   for (std::size_t p = 0; (p = crlf.find('\n', p)) != std::string::npos; p += 2) crlf.insert(p, 1, '\r');
   LigandsFile f;
-  ASSERT_EQ(read_ligands(crlf, f), "");
+  ASSERT_EQ(test::thrown([&] { read_ligands(crlf, f); }), "");
   EXPECT_EQ(f.centre, "Mg");
   ASSERT_EQ(f.ligs.size(), 2u);
   EXPECT_EQ(f.ligs[1].bohr[0], 3.9);
@@ -57,7 +58,7 @@ TEST(LigandsFile, ReportWithoutLigandsIsComplete) {
       "O                 0.0000000000        0.0000000000        0.0000000000\n"
       "$end\nfeff input\n";
   LigandsFile f;
-  ASSERT_EQ(read_ligands(empty, f), "");
+  ASSERT_EQ(test::thrown([&] { read_ligands(empty, f); }), "");
   EXPECT_EQ(f.centre, "O");
   EXPECT_TRUE(f.ligs.empty());
 }
@@ -117,7 +118,7 @@ TEST(LigandsFile, DamagedReportsSayWhatIsWrong) {
   };
   for (const Case& c : cases) {
     LigandsFile f;
-    EXPECT_EQ(read_ligands(c.text, f), c.error) << c.name;
+    EXPECT_EQ(test::thrown([&] { read_ligands(c.text, f); }), c.error) << c.name;
   }
 }
 

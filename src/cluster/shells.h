@@ -1,13 +1,12 @@
-// The quantum region: the ligands within a radius of the centre, taken by
-// whole shells.
+// Whole shells: ligands whose distances from the centre agree within a
+// tolerance are one shell, and a radius never cuts one. kestrin-export's
+// quantum region and kestrin-embed's array and zones are cut by these.
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <vector>
 
-#include "export/ligands_file.h"
-#include "export/number_text.h"
+#include "report/ligands_file.h"
 
 namespace kestrin {
 
@@ -39,11 +38,5 @@ std::vector<std::vector<std::size_t>> shells(const LigandsFile& f);
 // The whole shells nearest the centre that hold at most `count` ligands
 // together, in kestrin's order.
 std::vector<std::size_t> nearest_shells(const LigandsFile& f, std::size_t count);
-
-// One line per shell: its number, the distance of its nearest ligand in
-// Angstrom, its elements with their counts (in order of first appearance),
-// its count, and the ligands and their charge summed from the centre out
-// (the centre's own charge not included).
-std::string shells_report(const LigandsFile& f, const std::vector<double>& q, const ChargeStyle& style);
 
 }  // namespace kestrin

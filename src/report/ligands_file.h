@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/number_text.h"
+#include "report/number_text.h"
 #include "structure/units.h"
 
 namespace kestrin {
@@ -33,9 +33,9 @@ struct LigandsFile {
   std::vector<LigandEntry> ligs;    // in kestrin's order (rank 1 first)
 };
 
-// Parses the whole text of a ligands.dat. Returns an empty string on success,
-// else one line saying what is wrong (with the line number where there is
-// one); `out` is then of no use.
-std::string read_ligands(std::string_view text, LigandsFile& out);
+// Parses the whole text of a ligands.dat. Throws cli::Error (naming no file)
+// with one line saying what is wrong, with the line number where there is
+// one; `out` is then of no use.
+void read_ligands(std::string_view text, LigandsFile& out);
 
 }  // namespace kestrin

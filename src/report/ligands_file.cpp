@@ -1,11 +1,12 @@
-#include "export/ligands_file.h"
+#include "report/ligands_file.h"
 
 #include <charconv>
 #include <cstdint>
 #include <cmath>
 #include <limits>
 
-#include "export/file_io.h"
+#include "cli/error.h"
+#include "fileio/huge_pages.h"
 #include "report/layout.h"
 #include "shell/order_rules.h"
 
@@ -320,7 +321,7 @@ struct Reader {
 
 }  // namespace
 
-std::string read_ligands(std::string_view text, LigandsFile& out) {
+void read_ligands(std::string_view text, LigandsFile& out) {
   out = {};
   Reader r{Lines(text), out, {}, {}, {}};
   // Each ligand takes three lines of about 200 bytes: room for all at once.
@@ -329,9 +330,8 @@ std::string read_ligands(std::string_view text, LigandsFile& out) {
   prefer_huge_pages(r.pend.data(), r.pend.capacity() * sizeof(Pending));
   prefer_huge_pages(out.ligs.data(), out.ligs.capacity() * sizeof(LigandEntry));
   for (std::string (Reader::*block)() : {&Reader::header, &Reader::charges, &Reader::coordinates, &Reader::feff_block}) {
-    if (std::string e = (r.*block)(); !e.empty()) return e;
+    if (std::string e = (r.*block)(); !e.empty()) throw cli::Error({}, e);
   }
-  return {};
 }
 
 }  // namespace kestrin

@@ -1,8 +1,9 @@
-#include "export/formats.h"
+#include "codes/formats.h"
 
 #include <cmath>
 #include <map>
 
+#include "cli/error.h"
 #include "structure/elements.h"
 
 namespace kestrin {
@@ -24,12 +25,6 @@ constexpr int ipot_width = 6, z_width = 6;
 // arithmetic mean of a pair's hardnesses; GFN1 takes their harmonic mean,
 // which the smaller one dominates.
 constexpr std::string_view xtb_hardness = " 99";
-
-// Symbols left-aligned in two columns, as in ligands.dat.
-void put_symbol(std::string& out, const std::string& el) {
-  out += el;
-  if (el.size() < 2) out.append(2 - el.size(), ' ');
-}
 
 std::string ligand_name(std::size_t k) { return "ligand " + std::to_string(k + 1); }
 
@@ -203,20 +198,8 @@ std::string write_feff(const ExportSet& s, std::string& out, const Spill& spill)
   return {};
 }
 
-}  // namespace
-
-bool format_by_name(std::string_view name, Format& f) {
-  for (std::size_t i = 0; i < std::size(format_names); ++i)
-    if (format_names[i] == name) {
-      f = static_cast<Format>(i);
-      return true;
-    }
-  return false;
-}
-
-bool is_point_charge_format(Format f) { return f != Format::xyz && f != Format::feff; }
-
-std::string write_format(Format f, const ExportSet& s, std::string& out, const Spill& spill) {
+// What stops the export, or empty when the file was written.
+std::string write_or_reason(Format f, const ExportSet& s, std::string& out, const Spill& spill) {
   if (f == Format::feff) {
     if (std::string e = distances_known(s); !e.empty()) return e;
     return write_feff(s, out, spill);
@@ -265,6 +248,28 @@ std::string write_format(Format f, const ExportSet& s, std::string& out, const S
   }
   return {};
 }
+
+}  // namespace
+
+void write_format(Format f, const ExportSet& s, std::string& out, const Spill& spill) {
+  if (std::string e = write_or_reason(f, s, out, spill); !e.empty()) throw cli::Error({}, e);
+}
+
+void put_symbol(std::string& out, const std::string& el) {
+  out += el;
+  if (el.size() < 2) out.append(2 - el.size(), ' ');
+}
+
+bool format_by_name(std::string_view name, Format& f) {
+  for (std::size_t i = 0; i < std::size(format_names); ++i)
+    if (format_names[i] == name) {
+      f = static_cast<Format>(i);
+      return true;
+    }
+  return false;
+}
+
+bool is_point_charge_format(Format f) { return f != Format::xyz && f != Format::feff; }
 
 std::string format_notes(Format f, const ExportSet& s) {
   if (f != Format::nwchem || s.charges.size() <= nwchem_max_bq) return {};

@@ -1,0 +1,18 @@
+// kestrin-export's --shells: the shells listed to choose a quantum radius from.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "report/ligands_file.h"
+#include "report/number_text.h"
+
+namespace kestrin::exporter {
+
+// One line per shell: its number, the distance of its nearest ligand in
+// Angstrom, its elements with their counts (in order of first appearance),
+// its count, and the ligands and their charge summed from the centre out
+// (the centre's own charge not included).
+std::string shells_report(const LigandsFile& f, const std::vector<double>& q, const ChargeStyle& style);
+
+}  // namespace kestrin::exporter
