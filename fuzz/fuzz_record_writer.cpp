@@ -24,6 +24,7 @@
 
 #include "textio/field_render.h"
 #include "textio/record_writer.h"
+#include "textio/real_fields.h"
 
 using namespace kestrin;
 
@@ -295,49 +296,12 @@ void check_real(double x, int w, int d, bool sign_zero, const uint8_t* data, siz
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The reference rendering must itself reproduce the documented fields.
-  struct Case {
-    double x;
-    int w, d;
-    const char* out;
-  };
-  const Case cases[] = {
-      {7.0, 9, 2, "     7.00"},
-      {0.0625, 9, 3, "    0.063"},
-      {-0.0625, 9, 3, "   -0.063"},
-      {0.125, 8, 2, "    0.13"},
-      {2.675, 9, 2, "     2.67"},
-      {1.005, 8, 2, "    1.00"},
-      {0.0005, 9, 3, "    0.001"},
-      {0.9995, 9, 3, "    1.000"},
-      {-0.9995, 9, 3, "   -1.000"},
-      {-0.0004, 9, 3, "   -0.000"},
-      {-0.0, 9, 3, "   -0.000"},
-      {0.0, 9, 3, "    0.000"},
-      {-5e-324, 12, 6, "   -0.000000"},
-      {5e-11, 20, 10, "        0.0000000001"},
-      {-4.9e-11, 20, 10, "       -0.0000000000"},
-      {123456.7, 9, 2, "123456.70"},
-      {-12345.678, 9, 2, "-12345.68"},
-      {1234567.0, 9, 2, "*********"},
-      {-123456.0, 9, 2, "*********"},
-      {999999.9994, 10, 3, "999999.999"},
-      {999999.9995, 10, 3, "**********"},
-      {123456789.12345679, 20, 10, "123456789.1234567910"},
-      {-12345678.9, 20, 10, "-12345678.9000000004"},
-      {1000000000.0, 20, 10, "********************"},
-      {INFINITY, 8, 2, "    +Inf"},
-      {-INFINITY, 8, 2, "    -Inf"},
-      {INFINITY, 9, 2, "+Infinity"},
-      {-INFINITY, 9, 3, "-Infinity"},
-      {INFINITY, 12, 6, "   +Infinity"},
-      {NAN, 12, 6, "         NaN"},
-  };
-  for (const Case& c : cases) {
+  // The reference rendering must itself give the writer's tested fields.
+  for (const kestrin::fields::RealField& c : kestrin::fields::real_fields) {
     std::string got = ref_real(c.x, c.w, c.d, true);
-    if (got != c.out) {
+    if (got != c.text) {
       std::fprintf(stderr, "fuzz_record_writer: reference rendering of %.17g in f%d.%d: |%s|, want |%s|\n", c.x, c.w,
-                   c.d, got.c_str(), c.out);
+                   c.d, got.c_str(), c.text);
       std::abort();
     }
   }

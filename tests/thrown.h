@@ -18,4 +18,17 @@ std::string thrown(Step&& step) {
   }
 }
 
+// The same with the exit status and the file it names, as one string to
+// compare whole: "status N: FILE: message" ("status N: message" without a
+// file), or "" when it returns.
+template <class Step>
+std::string thrown_with_status(Step&& step) {
+  try {
+    step();
+    return "";
+  } catch (const cli::Error& e) {
+    return "status " + std::to_string(e.status) + ": " + (e.file.empty() ? "" : e.file + ": ") + e.what();
+  }
+}
+
 }  // namespace kestrin::test

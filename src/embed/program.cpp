@@ -20,6 +20,7 @@
 #include "embed/fit.h"
 #include "embed/load.h"
 #include "embed/options.h"
+#include "embed/problem.h"
 #include "embed/report.h"
 #include "embed/spin.h"
 #include "fileio/file_set.h"
@@ -69,16 +70,6 @@ void write_all_files(const std::string& dir, const std::vector<OutFile>& files) 
   }
   std::size_t failed = 0;
   if (const int e = commit_together(set, failed)) fail(failed, e);
-}
-
-FitProblem problem_of(const Array& a, const Zones& z, const CrystalPotential& crystal) {
-  FitProblem p{a.pos, a.q, {}, {}, z.zone3};
-  for (const auto* zone : {&z.qm, &z.boundary, &z.zone2})
-    for (std::size_t k : *zone) {
-      p.sites.push_back(k);
-      p.target.push_back(crystal.site[static_cast<std::size_t>(a.ion[k])]);
-    }
-  return p;
 }
 
 // The check's points: the quantum region's, then zone 2's from the same
@@ -151,7 +142,7 @@ int embed(const Options& o, const std::string& name) {
   require_basis(a, z, s);
   const CrystalPotential crystal = crystal_sites(in.crystal);
   std::vector<double> q = a.q;
-  const FitProblem problem = problem_of(a, z, crystal);
+  const FitProblem problem = fit_problem(a, z, crystal);
   if (o.fit) {
     const FitResult f = fit_charges(problem);
     if (!f.error.empty()) throw cli::Error(name, f.error);

@@ -9,6 +9,7 @@
 #include "cluster/coulomb.h"
 #include "embed/array.h"
 #include "embed/check.h"
+#include "embed/problem.h"
 #include "ewald/ewald.h"
 #include "structure/units.h"
 
@@ -90,15 +91,17 @@ Fitted fit_of(const Crystal& c, double r_qm, double radius) {
   f.a = build_array(c, radius);
   f.z = make_zones(f.a, r_qm, 0.0, 0.0);
   f.crystal = crystal_sites(c);
-  FitProblem p{f.a.pos, f.a.q, {}, {}, f.z.zone3};
-  for (const auto* zone : {&f.z.qm, &f.z.boundary, &f.z.zone2})
-    for (std::size_t k : *zone) {
-      p.sites.push_back(k);
-      p.target.push_back(f.crystal.site[static_cast<std::size_t>(f.a.ion[k])]);
-    }
-  f.fit = fit_charges(p);
+  f.fit = fit_charges(fit_problem(f.a, f.z, f.crystal));
   return f;
 }
+
+// Points drawn in the quantum region, each at least probe_clearance_ang from
+// the centre (the potential there is the centre ion's).
+constexpr int probe_points = 12;
+constexpr double probe_clearance_ang = 0.3;
+// How far beyond the tolerance the unfitted array must miss for the points
+// to tell a fitted array from an unfitted one.
+constexpr double unfitted_factor = 1e3;
 
 void expect_reproduces(const Crystal& c, const Fitted& f, double r_qm, double tolerance_volt) {
   ASSERT_EQ(f.fit.error, "");
@@ -113,17 +116,20 @@ void expect_reproduces(const Crystal& c, const Fitted& f, double r_qm, double to
   EXPECT_NEAR(std::hypot(dx, dy, dz), 0.0, 1e-10);
   std::mt19937_64 g(7);
   std::uniform_real_distribution<double> u(-r_qm, r_qm);
-  int tried = 0;
-  for (int i = 0; i < 12; ++i) {
+  // The crystal's own charges cut at the sphere miss by far more than the
+  // tolerance: the agreement is the fit's doing, not the points'.
+  double unfitted_miss = 0.0;
+  for (int i = 0; i < probe_points; ++i) {
     Point p;
     do {
       p = {u(g), u(g), u(g)};
-    } while (std::hypot(p[0], p[1], p[2]) > r_qm || std::hypot(p[0], p[1], p[2]) < 0.3);
-    const double arr = coulomb_at(f.a.pos, f.fit.q, p).volts;
-    EXPECT_NEAR(arr, independent_ewald(c, p), tolerance_volt) << "point " << p[0] << " " << p[1] << " " << p[2];
-    ++tried;
+    } while (std::hypot(p[0], p[1], p[2]) > r_qm || std::hypot(p[0], p[1], p[2]) < probe_clearance_ang);
+    const double crystal = independent_ewald(c, p);
+    EXPECT_NEAR(coulomb_at(f.a.pos, f.fit.q, p).volts, crystal, tolerance_volt)
+        << "point " << p[0] << " " << p[1] << " " << p[2];
+    unfitted_miss = std::fmax(unfitted_miss, std::fabs(coulomb_at(f.a.pos, f.a.q, p).volts - crystal));
   }
-  EXPECT_EQ(tried, 12);
+  EXPECT_GT(unfitted_miss, unfitted_factor * tolerance_volt);
 }
 
 // Within the microvolt the program aims at. MgO: the Madelung potential at the centre is -1.747565 q / d (d the

@@ -190,7 +190,15 @@ TEST(EmbedRun, NeutraliseSpreadsTheExcess) {
   EXPECT_EQ(words(xyz.substr(centre + 1, xyz.find('\n', centre + 1) - centre - 1))[4], "1.75");
   EXPECT_NE(slurp(d.path() / "out/qm.xyz").find("total charge -8.75 e"), std::string::npos);
   EXPECT_NE(slurp(d.path() / "out/orca.inp").find("* xyz -9 "), std::string::npos);
-  EXPECT_NE(r.err.find("warning: the quantum region's charge"), std::string::npos) << r.err;
+  // Whole lines: the notes, then the charge's warning. A warning on the
+  // check's deviation may follow, near its microvolt threshold here.
+  const std::string lead = "kestrin-embed: " + example("rocksalt_mgo.coord") + ": ";
+  const std::string lines =
+      lead + "note: potentials are Ewald's, whose zero is the cell average of the neutral infinite crystal; it shifts "
+             "the energies of a charged quantum region\n" +
+      lead + "note: the cell's charge was spread evenly over its ions\n" + lead +
+      "warning: the quantum region's charge -8.750000 e is not whole: its input takes -9\n";
+  EXPECT_EQ(r.err.substr(0, lines.size()), lines);
 }
 
 // A charged cell's refusal names first the --charges rules that make it
@@ -294,30 +302,44 @@ TEST(EmbedRun, Refusals) {
   struct Case {
     std::vector<std::string> args;
     int status;
-    const char* says;
+    std::string says;  // the line after "kestrin-embed: "
   };
   const std::string mgo = example("rocksalt_mgo.coord");
+  const std::string cluster = example("cluster_ce_caf2.coord"), two = data("two_on_one_site.coord");
   const Case cases[] = {
-      {{example("cluster_ce_caf2.coord"), "--qm=2"}, 1, "a cluster file (no lattice, no Madelung potential)"},
+      {{cluster, "--qm=2"}, 1, cluster + ": a cluster file (no lattice, no Madelung potential): kestrin-embed needs a crystal"},
       // Two Mg and two O on one position each: the file is named, and the ions.
-      {{std::string(KESTRIN_SOURCE_DIR) + "/tests/embed/data/two_on_one_site.coord", "--qm=2"}, 1,
-       "two_on_one_site.coord: the crystal's potential: ion 1 lies on an image of ion 2"},
+      {{two, "--qm=2"}, 1, two + ": the crystal's potential: ion 1 lies on an image of ion 2"},
       {{mgo}, 2, "no quantum region (--qm R)"},
       {{"", "--qm=2.2"}, 2, "an empty file name"},
-      {{mgo, "--qm=2.2", "--zone2=1"}, 2, "zone radii out of order"},
-      {{mgo, "--qm=2.2", "--boundary=1", "--radius=12"}, 2, "give --ecp EL=NAME for Mg"},
-      {{mgo, "--qm=2.2", "--mult=2", "--radius=12"}, 2, "does not suit 70 electrons"},
-      {{mgo, "--qm=2.2", "--to=xtb", "--method=gfnff"}, 2, "xtb takes point charges under gfn1 or gfn2 only"},
-      {{mgo, "--qm=2.2", "--to=psi4", "--method=scf')\nimport os#"}, 2, "a control character"},
-      {{mgo, "--qm=2.2", "--to=psi4", "--method=scf'/def2-svp"}, 2, "psi4's method takes no quote or backslash"},
-      {{mgo, "--qm=2.2", "--boundary=1", "--ecp", "Mg=SD\" end"}, 2, "one word without quotes"},
-      {{mgo, "--qm=2.2", "--method=PBE0\n! Opt"}, 2, "--method: a control character"},
-      {{mgo, "--qm=2.2", "--charge", "Mg=2", "--charge", "O=-1.5"}, 1, "the cell's charges add up to 2 e, not 0"},
-      {{mgo, "--qm=2.2", "--radius=6", "--zone2=5.5"}, 1, "the fit has"},
-      // The outermost shell within 12.5 lies at 2.106 sqrt 35 = 12.459.
-      {{mgo, "--qm=12.47", "--radius=12.5"}, 1, "the quantum region is larger than the array"},
+      {{mgo, "--qm=2.2", "--zone2=1"}, 2, "zone radii out of order: --zone2 must reach at least --qm plus --boundary"},
+      {{mgo, "--qm=2.2", "--boundary=1", "--radius=12"}, 2,
+       "the boundary ions need a pseudopotential for ORCA: give --ecp EL=NAME for Mg"},
+      // 12 + 6 x 8 + 10 = 70 electrons: an even count, an odd multiplicity.
+      {{mgo, "--qm=2.2", "--mult=2", "--radius=12"}, 2, "--mult 2 does not suit 70 electrons (an odd multiplicity does)"},
+      {{mgo, "--qm=2.2", "--to=xtb", "--method=gfnff"}, 2,
+       "--method: xtb takes point charges under gfn1 or gfn2 only, got 'gfnff'"},
+      // The control character is quoted back as an escape, on one line.
+      {{mgo, "--qm=2.2", "--to=psi4", "--method=scf')\nimport os#"}, 2,
+       "--method: a control character in 'scf')\\nimport os#'"},
+      {{mgo, "--qm=2.2", "--to=psi4", "--method=scf'/def2-svp"}, 2,
+       "--method: psi4's method takes no quote or backslash, got 'scf'/def2-svp'"},
+      {{mgo, "--qm=2.2", "--boundary=1", "--ecp", "Mg=SD\" end"}, 2,
+       "--ecp: a pseudopotential name is one word without quotes, got 'SD\" end'"},
+      {{mgo, "--qm=2.2", "--method=PBE0\n! Opt"}, 2, "--method: a control character in 'PBE0\\n! Opt'"},
+      {{mgo, "--qm=2.2", "--charge", "Mg=2", "--charge", "O=-1.5"}, 1,
+       mgo + ": the cell's charges add up to 2 e, not 0; give --neutralise to spread it evenly over the ions"},
+      {{mgo, "--qm=2.2", "--radius=6", "--zone2=5.5"}, 1,
+       mgo + ": the fit has 12 charges to meet 85 constraints; give a larger array (--radius) or a smaller zone 2 "
+             "(--zone2)"},
+      // The outermost shell within 12.5 lies at 2.106 sqrt 35 = 12.4593.
+      {{mgo, "--qm=12.47", "--radius=12.5"}, 1,
+       mgo + ": the quantum region is larger than the array: --qm 12.47 reaches its outermost whole shell, at 12.4593 "
+             "Angstrom; give a larger --radius"},
       // Some 56,000 images within 50 Angstrom: more than kestrin's 50,000.
-      {{mgo, "--qm=2.2", "--radius=50"}, 1, "beyond kestrin's limits"},
+      {{mgo, "--qm=2.2", "--radius=50"}, 1,
+       mgo + ": the array is beyond kestrin's limits: more than 50000 images within 50 Angstrom; give a smaller "
+             "--radius"},
   };
   for (const Case& c : cases) {
     TempDir d;
@@ -326,8 +348,10 @@ TEST(EmbedRun, Refusals) {
     args.push_back("out");
     const Result r = embed(d.path(), args);
     EXPECT_EQ(r.status, c.status) << c.says << ": " << r.err;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_TRUE(!fs::exists(d.path() / "out") || fs::is_empty(d.path() / "out")) << c.says;
+    const std::string help = c.status == 2 ? "Try 'kestrin-embed --help' for more information.\n" : "";
+    EXPECT_EQ(r.err, "kestrin-embed: " + c.says + "\n" + help);
+    // Each is refused before the directory is made.
+    EXPECT_FALSE(fs::exists(d.path() / "out")) << c.says;
   }
 }
 
@@ -346,7 +370,7 @@ TEST(EmbedRun, AFailedRenameLeavesTheDirectoryAsItWas) {
     if (e.is_regular_file()) before[e.path().filename().string()] = slurp(e.path());
   const Result r = embed(d.path(), {example("rocksalt_mgo.coord"), "--qm=3.0", "--radius=12", "--zone2=6", "-o", "out"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("out/report.txt: Is a directory"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err, "kestrin-embed: out/report.txt: Is a directory\n");
   std::map<std::string, std::string> after;
   for (const auto& e : fs::directory_iterator(out))
     if (e.is_regular_file()) after[e.path().filename().string()] = slurp(e.path());

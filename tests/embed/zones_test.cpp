@@ -6,6 +6,7 @@
 
 #include "embed/array.h"
 #include "embed/check.h"
+#include "thrown.h"
 
 namespace kestrin::embed {
 namespace {
@@ -53,7 +54,10 @@ TEST(Zones, WholeShells) {
         ASSERT_EQ(z.of[i], z.of[j]) << a.dist[i];
       }
   }
-  EXPECT_THROW(make_zones(a, 9.5, 0, 0), std::exception);  // beyond the array
+  // Beyond the array, whose outermost shell is at 2.106 sqrt 18 = 8.935.
+  EXPECT_EQ(test::thrown_with_status([&] { make_zones(a, 9.5, 0, 0); }),
+            "status 1: the quantum region is larger than the array: --qm 9.5 reaches its outermost whole shell, at "
+            "8.935 Angstrom; give a larger --radius");
 }
 
 // The array keeps whole shells: the 9 Angstrom sphere ends on a shell, and

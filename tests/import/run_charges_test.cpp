@@ -55,7 +55,7 @@ struct ChargeRuleCase {
   std::string name;
   std::vector<std::string> args;
   int status;
-  std::string message;       // a phrase of standard error; empty: none
+  std::string message;       // standard error's line after "kestrin-import: FILE: "; empty: none
   std::string header;        // the "# charges: " comment; empty when refused
   std::string kestrin_line;  // kestrin's line on the charges it took
 };
@@ -79,7 +79,7 @@ TEST_P(ImportChargeRules, RefusedOrWrittenAsAsked) {
   if (c.message.empty()) {
     EXPECT_EQ(imp.err, "");
   } else {
-    EXPECT_NE(imp.err.find(c.message), std::string::npos) << imp.err;
+    EXPECT_EQ(imp.err, "kestrin-import: " + in + ": " + c.message + "\n");
   }
   if (c.status != 0) {
     EXPECT_EQ(std::count(imp.err.begin(), imp.err.end(), '\n'), 1) << imp.err;
@@ -97,14 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Before: written without charges, and kestrin gave Ga and N 0 each.
         ChargeRuleCase{"gan_refused", gan_poscar, "POSCAR", {}, 1,
-                       "POSCAR: no charges for Ga N (kestrin's formal charges lack them): give each with --charge "
-                       "EL=Q, or choose --charges=guess (common oxidation states), or --charges=formal",
+                       "no charges for Ga N (kestrin's formal charges lack them): give each with --charge "
+                       "EL=Q, or choose --charges=guess (common oxidation states), or --charges=formal (kestrin's "
+                       "neutralising guess)",
                        "", ""},
         // The CIF's oxidation numbers are offered when they cover every ion.
         ChargeRuleCase{"rutile_refused_names_oxidation", "rutile.cif", "", {}, 1,
                        "no charges for Ti (kestrin's formal charges lack them): give each with --charge EL=Q, or "
                        "choose --charges=guess (common oxidation states), --charges=oxidation (the file's "
-                       "oxidation numbers), or --charges=formal",
+                       "oxidation numbers), or --charges=formal (kestrin's neutralising guess)",
                        "", ""},
         ChargeRuleCase{"gan_guess", gan_poscar, "POSCAR", {"--charges=guess"}, 0, "",
                        "common oxidation states: Ga +3 N -3", "Hirshfeld charges Ga    3.000"},
@@ -113,7 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
         // 2 x 2.5 + 2 N: no common state of N balances it.
         ChargeRuleCase{"gan_guess_with_given_refused", gan_poscar, "POSCAR",
                        {"--charges=guess", "--charge", "Ga=2.5"}, 1,
-                       "--charges=guess: no neutral choice of common oxidation states for N;", "", ""},
+                       "--charges=guess: no neutral choice of common oxidation states for N; give the charges with "
+                       "--charge EL=Q",
+                       "", ""},
         ChargeRuleCase{"gan_formal", gan_poscar, "POSCAR", {"--charges=formal"}, 0, "",
                        "none written (--charges=formal): kestrin's formal charges and guess",
                        "a wild guess for the charges is used"},
@@ -132,7 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "Hirshfeld charges H    -1.000"},
         ChargeRuleCase{"deuterium_guess", lid_poscar, "POSCAR", {"--centre=5", "--charges=guess"}, 0, "",
                        "common oxidation states: D -1 Li +1", "Hirshfeld charges H    -1.000"},
-        ChargeRuleCase{"deuterium_refused_by_name", lid_poscar, "POSCAR", {}, 1, "no charges for D ", "", ""}),
+        ChargeRuleCase{"deuterium_refused_by_name", lid_poscar, "POSCAR", {}, 1,
+                       "no charges for D (kestrin's formal charges lack them): give each with --charge EL=Q, or "
+                       "choose --charges=guess (common oxidation states), or --charges=formal (kestrin's neutralising "
+                       "guess)",
+                       "", ""}),
     [](const auto& info) { return info.param.label; });
 
 }  // namespace

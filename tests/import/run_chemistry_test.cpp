@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "import/import_run.h"
+#include "import/rutile_poscar.h"
 
 namespace kestrin::proc {
 namespace {
@@ -23,39 +24,8 @@ struct ShellCase {
 
 void PrintTo(const ShellCase& c, std::ostream* os) { *os << c.label; }
 
-// Rutile TiO2 (Burdett et al., J. Am. Chem. Soc. 109, 3639, 1987):
-// a = 4.5937, c = 2.9587, u = 0.30478; Ti-O 1.9486 (x4), 1.9800 (x2); each O has
-// two Ti at 1.9486 and one at 1.9800.
-const char* const rutile_vasp5 = R"(rutile TiO2
-1.0
-  4.5937 0 0
-  0 4.5937 0
-  0 0 2.9587
-Ti O
-2 4
-Direct
-0 0 0
-0.5 0.5 0.5
-0.30478 0.30478 0
-0.69522 0.69522 0
-0.80478 0.19522 0.5
-0.19522 0.80478 0.5
-)";
-
-const char* const rutile_vasp4 = R"(rutile TiO2, VASP 4: no species line
-1.0
-  4.5937 0 0
-  0 4.5937 0
-  0 0 2.9587
-2 4
-Direct
-0 0 0
-0.5 0.5 0.5
-0.30478 0.30478 0
-0.69522 0.69522 0
-0.80478 0.19522 0.5
-0.19522 0.80478 0.5
-)";
+// Rutile (tests/import/rutile_poscar.h): each O has two Ti at 1.9486 and one
+// at 1.9800.
 
 // Cartesian positions scale with the scale factor, as the lattice does.
 const char* const rutile_cartesian = R"(rutile TiO2, Cartesian, scale 2
@@ -68,10 +38,10 @@ Ti O
 Cartesian
 0 0 0
 1.148425 1.148425 0.739675
-0.70002343 0.70002343 0
-1.59682657 1.59682657 0
-1.84842343 0.44842657 0.739675
-0.44842657 1.84842343 0.739675
+0.700033943 0.700033943 0
+1.596816057 1.596816057 0
+1.848458943 0.448391057 0.739675
+0.448391057 1.848458943 0.739675
 )";
 
 const char* const rutile_selective_three_scales = R"(rutile TiO2, three scale factors, selective dynamics
@@ -92,21 +62,9 @@ Direct
 )";
 
 // A negative scale is the cell volume: 4.5937^2 x 2.9587 cubic Angstrom.
-const char* const rutile_volume = R"(rutile TiO2, scale as volume
--62.434696957
-  1 0 0
-  0 1 0
-  0 0 0.644077758
-Ti O
-2 4
-Direct
-0 0 0
-0.5 0.5 0.5
-0.30478 0.30478 0
-0.69522 0.69522 0
-0.80478 0.19522 0.5
-0.19522 0.80478 0.5
-)";
+const std::string rutile_volume = "rutile TiO2, scale as volume\n-62.434696957\n  1 0 0\n  0 1 0\n  0 0 0.644077758\n"
+                                  "Ti O\n2 4\nDirect\n" +
+                                  fixtures::rutile_direct_lines();
 
 // A CONTCAR: velocities and a predictor block follow the positions.
 const char* const rutile_contcar = R"(rutile TiO2
@@ -211,8 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
         ShellCase{"yag_tetrahedral_al", "yag.cif", "", {"--charges=formal", "--centre=Al2"}, 160, "Al", 4, "O", 1.761},
         ShellCase{"partial_occupancy_majority", "ferropericlase.cif", "", {"--occupancy=majority"}, 8, "Mg", 6, "O",
                   2.106},
-        ShellCase{"poscar_vasp5_direct", rutile_vasp5, "POSCAR", {"--charges=formal"}, 6, "Ti", 4, "O", 1.9486},
-        ShellCase{"poscar_vasp4_species", rutile_vasp4, "POSCAR", {"--charges=formal", "--species=Ti,O"}, 6, "Ti", 4, "O", 1.9486},
+        ShellCase{"poscar_vasp5_direct", fixtures::rutile_poscar(), "POSCAR", {"--charges=formal"}, 6, "Ti", 4, "O", 1.9486},
+        ShellCase{"poscar_vasp4_species", fixtures::rutile_poscar_vasp4(), "POSCAR",
+                  {"--charges=formal", "--species=Ti,O"}, 6, "Ti", 4, "O", 1.9486},
         ShellCase{"poscar_cartesian_scaled", rutile_cartesian, "rutile.vasp", {"--charges=formal"}, 6, "Ti", 4, "O", 1.9486},
         ShellCase{"poscar_three_scales_selective", rutile_selective_three_scales, "POSCAR", {"--charges=formal"}, 6, "Ti", 4, "O",
                   1.9486},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "import/import_run.h"
+#include "import/rutile_poscar.h"
 
 namespace kestrin::proc {
 namespace {
@@ -14,7 +15,10 @@ struct BadCase {
   std::string name;
   std::vector<std::string> args;
   int status;
-  std::string fault;  // a phrase the one error line must hold
+  std::string fault;  // the error line after "kestrin-import: FILE: "
+  // False where the line ends in gemmi's own words, which its versions vary:
+  // `fault` then begins the line.
+  bool whole = true;
 };
 
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.label; }
@@ -64,50 +68,22 @@ TEST_P(ImportRefuses, OneLineAndNoOutputFile) {
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.out, "");
   const std::string lead = c.status == 1 ? "kestrin-import: " + c.name + ": " : "kestrin-import: ";
-  EXPECT_EQ(r.err.rfind(lead, 0), 0u) << r.err;
-  EXPECT_NE(r.err.find(c.fault), std::string::npos) << r.err;
   // One line, or for usage the line and the pointer to --help.
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.status == 1 ? 1 : 2) << r.err;
+  const std::string help = c.status == 2 ? "Try 'kestrin-import --help' for more information.\n" : "";
+  if (c.whole) {
+    EXPECT_EQ(r.err, lead + c.fault + "\n" + help);
+  } else {
+    EXPECT_EQ(r.err.rfind(lead + c.fault, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
   EXPECT_EQ(dir.names(), before);
 }
 
-const char* const poscar_short = R"(rutile
-1.0
-  4.5937 0 0
-  0 4.5937 0
-  0 0 2.9587
-Ti O
-2 4
-Direct
-0 0 0
-0.5 0.5 0.5
-0.30478 0.30478 0
-0.69522 0.69522 0
-0.80478 0.19522 0.5
-)";
-
-const char* const poscar_word = R"(rutile
-1.0
-  4.5937 0 0
-  0 4.59x7 0
-  0 0 2.9587
-Ti O
-1 1
-Direct
-0 0 0
-0.5 0.5 0.5
-)";
-
-const char* const poscar_vasp4 = R"(rutile
-1.0
-  4.5937 0 0
-  0 4.5937 0
-  0 0 2.9587
-1 1
-Direct
-0 0 0
-0.5 0.5 0.5
-)";
+// Rutile with its last position line gone.
+std::string poscar_short() {
+  const std::string s = fixtures::rutile_poscar();
+  return s.substr(0, s.rfind('\n', s.size() - 2) + 1);
+}
 
 const char* const xyz_word = "2\nLattice=\"4 0 0 0 4 0 0 0 4\"\nNa 0 0 0\nCl 2 2 two\n";
 
@@ -115,20 +91,23 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, ImportRefuses,
     ::testing::Values(
         BadCase{"truncated_cif", cut_after(data("rutile.cif"), "O1 O2- 0.30478(6) 0.30"), "t.cif", {}, 1,
-                "not a readable CIF: line"},
+                "not a readable CIF: line", false},
         BadCase{"unknown_space_group", replace(data("corundum.cif"), "'R -3 c'", "'R -3 q'"), "c.cif", {}, 1,
                 "unknown space group 'R -3 q'"},
         BadCase{"r_group_axes_unsettled", replace(data("corundum.cif"), "_cell_angle_gamma 120", "_cell_angle_gamma 119"),
                 "c.cif", {}, 1, "space group 'R -3 c': the cell angles fit neither hexagonal nor rhombohedral axes"},
         BadCase{"ambiguous_origin", data("co3o4_ambiguous.cif"), "s.cif", {}, 1,
-                "'F d -3 m' has two origin choices: write 'F d -3 m:1' or 'F d -3 m:2'"},
+                "space group 'F d -3 m' has two origin choices: write 'F d -3 m:1' or 'F d -3 m:2', or give the symmetry "
+                "operator loop"},
         BadCase{"table_number_of_many_settings",
                 replace(data("corundum.cif"), "_symmetry_space_group_name_H-M 'R -3 c'", "_space_group_IT_number 14"),
-                "c.cif", {}, 1, "space group number 14 alone does not tell its setting"},
+                "c.cif", {}, 1, "space group number 14 alone does not tell its setting: give the symmetry operator loop or a "
+                "Hermann-Mauguin name with its setting"},
         BadCase{"no_symmetry", replace(data("corundum.cif"), "_symmetry_space_group_name_H-M 'R -3 c'", ""),
-                "c.cif", {}, 1, "no symmetry"},
+                "c.cif", {}, 1,
+                "no symmetry: give a symmetry operator loop (_space_group_symop_operation_xyz) or a space group name"},
         BadCase{"operator_missing_from_loop", replace(data("rutile.cif"), "  '-y,-x,z'\n", ""), "r.cif", {}, 1,
-                "loop holds 15 operators but they generate a group of 16"},
+                "the symmetry operator loop holds 15 operators but they generate a group of 16"},
         BadCase{"missing_cell_length", replace(data("rutile.cif"), "_cell_length_b 4.5937(1)\n", ""), "r.cif", {},
                 1, "no _cell_length_b"},
         BadCase{"missing_cell_angle", replace(data("rutile.cif"), "_cell_angle_beta 90\n", ""), "r.cif", {}, 1,
@@ -136,23 +115,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"unknown_coordinate", replace(data("rutile.cif"), "Ti1 Ti4+ 0 0 0", "Ti1 Ti4+ 0 ? 0"), "r.cif",
                 {}, 1, "site Ti1: _atom_site_fract_y '?' is not a number"},
         BadCase{"partial_occupancy", data("ferropericlase.cif"), "f.cif", {}, 1,
-                "partial occupancy (site occupancy): Mg1 0.9, Fe1 0.1"},
+                "partial occupancy (site occupancy): Mg1 0.9, Fe1 0.1; a fractional cell cannot be written as ions "
+                "(--occupancy=majority keeps the major species)"},
         BadCase{"two_sites_one_position",
                 replace(data("rutile.cif"), "Ti1 Ti4+ 0 0 0 1\n", "Ti1 Ti4+ 0 0 0 1\nSn1 Sn4+ 0.5 0.5 0.5 1\n"),
-                "r.cif", {}, 1, "sites Ti1 and Sn1 lie on one position"},
+                "r.cif", {}, 1, "sites Ti1 and Sn1 lie on one position (closer than the merge tolerance)"},
         BadCase{"several_blocks", data("rutile.cif") + replace(data("corundum.cif"), "data_corundum", "data_c2"),
                 "two.cif", {}, 1, "several data blocks with atom sites: rutile c2; choose one with --block"},
         BadCase{"over_500_ions", oversized_garnet(), "g.cif", {}, 1, "the cell has 544 ions; kestrin takes at most 500"},
-        BadCase{"poscar_counts_exceed_lines", poscar_short, "POSCAR", {}, 1,
-                "add up to 6 ions, but the file ends after 5 position lines"},
-        BadCase{"poscar_word_in_lattice", poscar_word, "POSCAR", {}, 1, "line 4: '4.59x7' is not a number"},
-        BadCase{"poscar_vasp4_without_species", poscar_vasp4, "POSCAR", {}, 1, "--species"},
+        BadCase{"poscar_counts_exceed_lines", poscar_short(), "POSCAR", {}, 1,
+                "the counts on line 7 add up to 6 ions, but the file ends after 5 position lines"},
+        BadCase{"poscar_word_in_lattice", replace(fixtures::rutile_poscar(), "0 4.5937 0", "0 4.59x7 0"), "POSCAR", {}, 1, "line 4: '4.59x7' is not a number"},
+        BadCase{"poscar_vasp4_without_species", fixtures::rutile_poscar_vasp4(), "POSCAR", {}, 1,
+                "a VASP 4 file names no species: give them with --species, e.g. --species Ti,O"},
         BadCase{"xyz_word_for_coordinate", xyz_word, "x.xyz", {}, 1, "line 4: 'two' is not a number"},
         BadCase{"xyz_frame_beyond", xyz_word, "x.xyz", {"--frame=3"}, 1, "frame 3 asked for, but the file holds 1"},
         BadCase{"charge_misses_element", data("rutile.cif"), "r.cif", {"--charge", "Ti=4"}, 1,
                 "no --charge for O (kestrin takes charges for all ions or none)"},
-        BadCase{"no_oxidation_numbers", poscar_vasp4, "POSCAR", {"--species=Ti,O", "--charges=oxidation"}, 1,
-                "no oxidation number or --charge for O Ti"},
+        BadCase{"no_oxidation_numbers", fixtures::rutile_poscar_vasp4(), "POSCAR", {"--species=Ti,O", "--charges=oxidation"}, 1,
+                "no oxidation number or --charge for O Ti (kestrin takes charges for all ions or none)"},
         BadCase{"centre_unknown", data("rutile.cif"), "r.cif", {"--centre", "Zr"}, 1,
                 "--centre Zr: no such ion index, site label or element"},
         BadCase{"centre_index_beyond", data("rutile.cif"), "r.cif", {"--centre", "7"}, 1,
@@ -160,11 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"empty_file", "", "e.cif", {}, 1, "empty file"},
         BadCase{"directory", as_directory, "d.cif", {}, 1, "is a directory"},
         BadCase{"missing_file", missing, "m.cif", {}, 1, "No such file or directory"},
-        BadCase{"unknown_format", "hello\n", "h.txt", {}, 1, "cannot tell the format"},
+        BadCase{"unknown_format", "hello\n", "h.txt", {}, 1, "cannot tell the format (CIF, POSCAR, XYZ or kestrin); give it with --format"},
         BadCase{"unknown_option", "", "x", {"--frobnicate"}, 2, "unknown option '--frobnicate'"},
-        BadCase{"frame_zero", "", "x", {"--frame=0"}, 2, "--frame: a frame number from 1"},
-        BadCase{"charge_without_value", "", "x", {"--charge", "Ti"}, 2, "--charge: expected EL=Q"},
-        BadCase{"negative_merge_tolerance", "", "x", {"--merge-tol=-1"}, 2, "--merge-tol"}),
+        BadCase{"frame_zero", "", "x", {"--frame=0"}, 2, "--frame: a frame number from 1, got '0'"},
+        BadCase{"charge_without_value", "", "x", {"--charge", "Ti"}, 2, "--charge: expected EL=Q, e.g. --charge Ti=2.5, got 'Ti'"},
+        BadCase{"negative_merge_tolerance", "", "x", {"--merge-tol=-1"}, 2,
+                "--merge-tol: a positive distance in Angstrom, got '-1'"}),
     [](const auto& info) { return info.param.label; });
 
 // Messages name standard input as kestrin-export's do.
@@ -180,7 +162,8 @@ TEST(ImportUsage, NoFileOrTwoFilesIsBadUsage) {
   EXPECT_EQ(run_import(dir.path(), {}).status, 2);
   const Result two = run_import(dir.path(), {"a.cif", "b.cif"});
   EXPECT_EQ(two.status, 2);
-  EXPECT_NE(two.err.find("more than one input file"), std::string::npos) << two.err;
+  EXPECT_EQ(two.err, "kestrin-import: more than one input file ('a.cif', 'b.cif')\nTry 'kestrin-import --help' for more "
+                      "information.\n");
 }
 
 TEST(ImportUsage, HelpAndVersionGoToStandardOutput) {

@@ -89,7 +89,7 @@ TEST(ImportSites, ALabelThatOnlyStartsWithDIsNoIsotope) {
   write_file(dir / "x.cif", lid_cif(label_only, "Li1 0 0 0", "Dx1 0.5 0.5 0.5"));
   const Result imp = run_import(dir.path(), {"x.cif"});
   EXPECT_EQ(imp.status, 1);
-  EXPECT_NE(imp.err.find("site Dx1: no element symbol in 'Dx1'"), std::string::npos) << imp.err;
+  EXPECT_EQ(imp.err, "kestrin-import: x.cif: site Dx1: no element symbol in 'Dx1'\n");
 }
 
 std::string rutile() { return read_file(data_path("rutile.cif")); }

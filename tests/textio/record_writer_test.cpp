@@ -1,6 +1,7 @@
 // Rendering of single fields and whole records, byte for byte.
 #include "textio/field_render.h"
 #include "textio/record_writer.h"
+#include "textio/real_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,6 @@
 namespace {
 
 using kestrin::Item;
-
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
 
 class WriterTest : public testing::Test {
  protected:
@@ -46,99 +44,12 @@ struct RealCase {
   const char* want;
 };
 
-// The fields the tool prints, around every kind of rounding and overflow.
-const std::vector<RealCase>& real_cases() {
-  static const std::vector<RealCase> cases = {
-      {7.0, 9, 2, "     7.00"},
-      {0.0625, 9, 3, "    0.063"},
-      {-0.0625, 9, 3, "   -0.063"},
-      {0.125, 8, 2, "    0.13"},
-      {2.675, 9, 2, "     2.67"},
-      {1.005, 8, 2, "    1.00"},
-      {0.0005, 9, 3, "    0.001"},
-      {0.9995, 9, 3, "    1.000"},
-      {-0.9995, 9, 3, "   -1.000"},
-      {-0.0004, 9, 3, "   -0.000"},
-      {-0.0, 9, 3, "   -0.000"},
-      {0.0, 9, 3, "    0.000"},
-      {-5e-324, 12, 6, "   -0.000000"},
-      {5e-11, 20, 10, "        0.0000000001"},
-      {-4.9e-11, 20, 10, "       -0.0000000000"},
-      {123456.7, 9, 2, "123456.70"},
-      {-12345.678, 9, 2, "-12345.68"},
-      {1234567.0, 9, 2, "*********"},
-      {-123456.0, 9, 2, "*********"},
-      {999999.9994, 10, 3, "999999.999"},
-      {999999.9995, 10, 3, "**********"},
-      {123456789.12345679, 20, 10, "123456789.1234567910"},
-      {-12345678.9, 20, 10, "-12345678.9000000004"},
-      {12345678.9, 20, 10, " 12345678.9000000004"},
-      {1000000000.0, 20, 10, "********************"},
-      {inf, 8, 2, "    +Inf"},
-      {-inf, 8, 2, "    -Inf"},
-      {inf, 9, 2, "+Infinity"},
-      {-inf, 9, 3, "-Infinity"},
-      {inf, 10, 3, " +Infinity"},
-      {inf, 12, 6, "   +Infinity"},
-      {-inf, 20, 10, "           -Infinity"},
-      {nan_value, 12, 6, "         NaN"},
-      {-nan_value, 8, 2, "     NaN"},
-      {nan_value, 20, 10, "                 NaN"},
-      // the widest values that fit, and the first that do not
-      {99999.99, 8, 2, "99999.99"},
-      {99999.996, 8, 2, "********"},
-      {-9999.994, 8, 2, "-9999.99"},
-      {-9999.995, 8, 2, "********"},
-      {100000.0, 9, 2, "100000.00"},
-      {-99999.994, 9, 2, "-99999.99"},
-      {99999.9994, 9, 3, "99999.999"},
-      {99999.9995, 9, 3, "*********"},
-      {-9999.9995, 9, 3, "-9999.999"},
-      {99999.9999994, 12, 6, "99999.999999"},
-      {-9999.9999994, 12, 6, "-9999.999999"},
-      {999999999.99999, 20, 10, "999999999.9999899864"},
-      {-99999999.99999999, 20, 10, "-99999999.9999999851"},
-      {1.7976931348623157e308, 20, 10, "********************"},
-      // carries that move the point or eat a leading zero
-      {0.0995, 9, 3, "    0.100"},
-      {0.00995, 9, 3, "    0.010"},
-      {-0.0995, 9, 3, "   -0.100"},
-      {99.995, 8, 2, "  100.00"},
-      {9.9999999, 12, 6, "   10.000000"},
-      {0.00095, 9, 3, "    0.001"},
-      {0.99999, 9, 3, "    1.000"},
-      // the digits of the binary value decide, not a shortest decimal form
-      {2.345, 8, 2, "    2.35"},
-      {2.355, 8, 2, "    2.35"},
-      {0.015, 8, 2, "    0.01"},
-      {0.035, 8, 2, "    0.04"},
-      {0.045, 8, 2, "    0.04"},
-      {1.35, 8, 1, "     1.4"},
-      {1.25, 8, 1, "     1.3"},
-      {5e-7, 12, 6, "    0.000000"},
-      {-5e-7, 12, 6, "   -0.000000"},
-      {0.0004999, 9, 3, "    0.000"},
-      {-0.000501, 9, 3, "   -0.001"},
-      {1e-10, 20, 10, "        0.0000000001"},
-      {0.1, 20, 10, "        0.1000000000"},
-      {1.0 / 3.0, 20, 10, "        0.3333333333"},
-      {1e-5, 9, 3, "    0.000"},
-      {-1e-5, 9, 3, "   -0.000"},
-      {1e-320, 20, 10, "        0.0000000000"},
-      {-1e-320, 12, 6, "   -0.000000"},
-      {1.5e-300, 9, 3, "    0.000"},
-      {-1.0, 8, 2, "   -1.00"},
-      {7.8 * 0.529177, 12, 6, "    4.127581"},
-  };
-  return cases;
-}
-
 TEST_F(WriterTest, RealFields) {
-  for (const RealCase& c : real_cases()) {
+  for (const kestrin::fields::RealField& c : kestrin::fields::real_fields) {
     SCOPED_TRACE(testing::Message() << "value " << std::hexfloat << c.x << std::defaultfloat << " (" << c.x
                                     << ") in f" << c.w << "." << c.d);
-    EXPECT_EQ(real(c.x, c.w, c.d), c.want);
-    EXPECT_EQ(real_exact(c.x, c.w, c.d), c.want);
+    EXPECT_EQ(real(c.x, c.w, c.d), c.text);
+    EXPECT_EQ(real_exact(c.x, c.w, c.d), c.text);
   }
 }
 
