@@ -101,10 +101,14 @@ FitProblem problem_of(const uint8_t* p, const uint8_t* end) {
 }
 
 void check_fit(const FitProblem& p) {
-  const FitResult r = fit_charges(p);
-  const std::size_t constraints = p.sites.size() + 4;
-  if (p.fitted.size() < constraints && r.error.empty()) std::abort();
-  if (!r.error.empty()) return;
+  FitResult r;
+  try {
+    r = fit_charges(p);
+  } catch (const cli::Error&) {
+    return;
+  }
+  // Fewer charges than constraints is always refused.
+  if (p.fitted.size() < p.sites.size() + 4) std::abort();
   if (r.q.size() != p.q.size()) std::abort();
   std::vector<bool> fitted(p.q.size(), false);
   for (std::size_t k : p.fitted) fitted[k] = true;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cli/error.h"
 #include "cluster/coulomb.h"
 #include "lattice/rounding.h"
 #include "structure/units.h"
@@ -98,11 +99,9 @@ FitResult fit_charges(const FitProblem& p) {
   const long ns = static_cast<long>(p.sites.size());
   const long nf = static_cast<long>(p.fitted.size());
   res.constraints = ns + moment_rows;
-  if (nf < res.constraints) {
-    res.error = "the fit has " + std::to_string(nf) + " charges to meet " + std::to_string(res.constraints) +
-                " constraints; give a larger array (--radius) or a smaller zone 2 (--zone2)";
-    return res;
-  }
+  if (nf < res.constraints)
+    throw cli::Error({}, "the fit has " + std::to_string(nf) + " charges to meet " + std::to_string(res.constraints) +
+                             " constraints; give a larger array (--radius) or a smaller zone 2 (--zone2)");
   // The constraint matrix is built transposed, one constraint a column (the
   // layout its QR below takes, and contiguous for the site loops).
   Eigen::MatrixXd at(nf, res.constraints);
@@ -150,10 +149,10 @@ FitResult fit_charges(const FitProblem& p) {
   res.misses = misses_from(b, ns);
   if (!(res.misses.potential <= potential_tolerance_volt) || !(res.misses.charge <= charge_tolerance_e) ||
       !(res.misses.dipole <= charge_tolerance_e * std::max(radius, 1.0))) {
-    res.error = "the fit cannot meet its constraints (rank " + std::to_string(res.rank) + " of " +
-                std::to_string(res.constraints) + "): a site's potential is missed by " +
-                figure(res.misses.potential) + " V, the charge by " + figure(res.misses.charge) +
-                " e, the dipole by " + figure(res.misses.dipole) + " e Angstrom";
+    throw cli::Error({}, "the fit cannot meet its constraints (rank " + std::to_string(res.rank) + " of " +
+                             std::to_string(res.constraints) + "): a site's potential is missed by " +
+                             figure(res.misses.potential) + " V, the charge by " + figure(res.misses.charge) +
+                             " e, the dipole by " + figure(res.misses.dipole) + " e Angstrom");
   }
   return res;
 }

@@ -34,7 +34,6 @@ struct FitResult {
   Misses misses;
   long rank = 0;           // of the constraint matrix
   long constraints = 0;
-  std::string error;       // empty when every constraint is met
 };
 
 // The constraints are met when no site misses by more than this, and the
@@ -44,6 +43,8 @@ inline constexpr double charge_tolerance_e = 1e-12;
 
 // Minimum-norm change of the fitted charges meeting every constraint, by a
 // complete orthogonal decomposition of the row-scaled constraint matrix.
+// Throws cli::Error (naming no file) when there are fewer charges than
+// constraints, or the constraints cannot be met to their tolerances.
 FitResult fit_charges(const FitProblem& p);
 
 // Potential in volts at site `i` of the array of every centre but `i`.

@@ -145,7 +145,6 @@ int embed(const Options& o, const std::string& name) {
   const FitProblem problem = fit_problem(a, z, crystal);
   if (o.fit) {
     const FitResult f = fit_charges(problem);
-    if (!f.error.empty()) throw cli::Error(name, f.error);
     q = f.q;
     r.rank = f.rank;
     r.constraints = f.constraints;

@@ -12,6 +12,7 @@
 #include "embed/problem.h"
 #include "ewald/ewald.h"
 #include "structure/units.h"
+#include "thrown.h"
 
 namespace kestrin::embed {
 namespace {
@@ -104,7 +105,6 @@ constexpr double probe_clearance_ang = 0.3;
 constexpr double unfitted_factor = 1e3;
 
 void expect_reproduces(const Crystal& c, const Fitted& f, double r_qm, double tolerance_volt) {
-  ASSERT_EQ(f.fit.error, "");
   double total = 0.0, dx = 0.0, dy = 0.0, dz = 0.0;
   for (std::size_t k = 0; k < f.a.pos.size(); ++k) {
     total += f.fit.q[k];
@@ -153,8 +153,8 @@ TEST(Fit, LowSymmetryCrystalReproducesTheEwaldPotential) {
 // Fewer charges to fit than constraints: an error that says so.
 TEST(Fit, TooFewFittedChargesIsAnError) {
   const FitProblem p{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {1, -1, 0}, {0}, {0.0}, {1, 2}};
-  const FitResult r = fit_charges(p);
-  EXPECT_NE(r.error.find("2 charges to meet 5 constraints"), std::string::npos) << r.error;
+  EXPECT_EQ(test::thrown([&] { fit_charges(p); }),
+            "the fit has 2 charges to meet 5 constraints; give a larger array (--radius) or a smaller zone 2 (--zone2)");
 }
 
 }  // namespace
