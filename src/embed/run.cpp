@@ -1,6 +1,11 @@
 #include "embed/run.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <cstdio>
 #include <random>
 
@@ -12,6 +17,7 @@
 #include "embed/problem.h"
 #include "embed/report.h"
 #include "embed/spin.h"
+#include "fileio/file_set.h"
 
 namespace kestrin::embed {
 
@@ -137,6 +143,29 @@ Embedding embed_crystal(const Loaded& in, const Options& o, const std::string& n
   files.push_back({"qm.xyz", qm_xyz(a, z, back.q, qm_charge)});
   files.push_back({"report.txt", report_text(r)});
   return {files, report_messages(r)};
+}
+
+void write_embedding(const std::string& dir, const std::vector<OutFile>& files) {
+  const bool made = ::mkdir(dir.c_str(), 0777) == 0;
+  if (!made && errno != EEXIST) throw cli::Error(dir, std::strerror(errno));
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) throw cli::Error(dir, "not a directory");
+  std::vector<std::unique_ptr<PendingFile>> pending;
+  std::vector<PendingFile*> set;
+  auto fail = [&](std::size_t i, int e) {
+    pending.clear();  // the temporaries go
+    if (made) ::rmdir(dir.c_str());
+    throw cli::Error(dir + "/" + files[i].name, std::strerror(e));
+  };
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    auto p = std::make_unique<PendingFile>();
+    if (const int e = p->create(dir + "/" + files[i].name)) fail(i, e);
+    p->write(files[i].text);
+    set.push_back(p.get());
+    pending.push_back(std::move(p));
+  }
+  std::size_t failed = 0;
+  if (const int e = commit_together(set, failed)) fail(failed, e);
 }
 
 }  // namespace kestrin::embed

@@ -1,6 +1,7 @@
 // kestrin-embed's work on a crystal as read: the array and its zones, the
-// fit, the check and every file, kept in memory; program.cpp reads the file
-// and writes the directory around it.
+// fit, the check and every file, kept in memory, and the writing of the
+// directory; program.cpp reads the structure and refuses its charges
+// around it.
 #pragma once
 
 #include <string>
@@ -20,5 +21,12 @@ struct Embedding {
 // Throws cli::Error for what stops the embedding (naming no file where the
 // step does not know it); `name` is the structure's name for the report.
 Embedding embed_crystal(const Loaded& in, const Options& o, const std::string& name);
+
+// Writes the files into `dir` (made when missing): each beside its final
+// name, then all renamed together, so that none appears unless every one was
+// written, and a rename failing part-way leaves the directory as it was. A
+// directory made here and left empty by a failure goes again. Throws
+// cli::Error naming the directory or file.
+void write_embedding(const std::string& dir, const std::vector<OutFile>& files);
 
 }  // namespace kestrin::embed
