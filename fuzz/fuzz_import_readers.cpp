@@ -26,16 +26,16 @@
 #include <string_view>
 #include <vector>
 
-#include "import/assign.h"
-#include "import/crystal.h"
-#include "import/expand.h"
-#include "import/poscar.h"
-#include "import/writer.h"
-#include "import/xyz.h"
+#include "crystalio/assign.h"
+#include "crystalio/crystal.h"
+#include "crystalio/expand.h"
+#include "crystalio/poscar.h"
+#include "crystalio/writer.h"
+#include "crystalio/xyz.h"
 #include "lattice/images.h"
 #include "structure/units.h"
 
-using namespace kestrin::import;
+using namespace kestrin::crystalio;
 using kestrin::Ion;
 
 namespace {

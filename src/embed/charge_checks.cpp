@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/error.h"
-#include "import/contacts.h"
+#include "crystalio/contacts.h"
 
 namespace kestrin::embed {
 
@@ -45,11 +45,11 @@ void refuse_chargeless(const Loaded& in) {
 void refuse_guessed_anion_contacts(const Loaded& in) {
   const std::set<std::string> guessed = guessed_species(in.charges);
   if (guessed.empty()) return;
-  import::Crystal c;
+  crystalio::Crystal c;
   static_cast<Crystal&>(c) = in.crystal;
   std::vector<double> q;
   for (const Ion& ion : in.crystal.ions) q.push_back(ion.q);
-  for (const import::Contact& k : import::contacts(c, q)) {
+  for (const crystalio::Contact& k : crystalio::contacts(c, q)) {
     const Ion &a = c.ions[k.pair.i], &b = c.ions[k.pair.j];
     if (!(a.q < 0 && b.q < 0) || (!guessed.count(species_of(a)) && !guessed.count(species_of(b)))) continue;
     char buf[200];

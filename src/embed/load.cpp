@@ -5,9 +5,9 @@
 
 #include "cli/error.h"
 #include "cli/options.h"
-#include "import/assign.h"
-#include "import/options.h"
-#include "import/reading.h"
+#include "crystalio/assign.h"
+#include "crystalio/options.h"
+#include "crystalio/read.h"
 
 namespace kestrin::embed {
 
@@ -16,10 +16,10 @@ namespace {
 // What to give for a charged cell: first the --charges rules that make this
 // cell neutral (a charge that spreading would only smear, such as Ce +3 for
 // +4 in CeO2, is then set right), and --neutralise last.
-std::string remedies(const import::Crystal& c, const import::ReadOptions& o, double room) {
-  const std::vector<import::ChargeRule> rules = import::neutralising_rules(c, o, room);
+std::string remedies(const crystalio::Crystal& c, const crystalio::ReadOptions& o, double room) {
+  const std::vector<crystalio::ChargeRule> rules = crystalio::neutralising_rules(c, o, room);
   std::string out;
-  for (std::size_t i = 0; i < rules.size(); ++i) out += (i > 0 ? " or " : "") + import::rule_advice(rules[i]);
+  for (std::size_t i = 0; i < rules.size(); ++i) out += (i > 0 ? " or " : "") + crystalio::rule_advice(rules[i]);
   if (rules.size() == 1) out += ", which makes it neutral, or ";
   if (rules.size() > 1) out += ", either of which makes it neutral, or ";
   return out + "--neutralise to spread it evenly over the ions";
@@ -27,8 +27,8 @@ std::string remedies(const import::Crystal& c, const import::ReadOptions& o, dou
 
 }  // namespace
 
-Loaded load_crystal(const std::string& input, const import::ReadOptions& o, bool neutralise) {
-  const import::Reading in = import::read_structure(
+Loaded load_crystal(const std::string& input, const crystalio::ReadOptions& o, bool neutralise) {
+  const crystalio::Reading in = crystalio::read_structure(
       o, input, "a cluster file (no lattice, no Madelung potential): kestrin-embed needs a crystal");
   Loaded l;
   l.centre = in.centre;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "import/options.h"
+#include "crystalio/options.h"
 #include "structure/crystal.h"
 
 namespace kestrin::embed {
@@ -22,7 +22,7 @@ struct Loaded {
 // charges add up to more than neutral_per_ion e per ion is refused unless
 // `neutralise`; a smaller remainder, or any with it, is spread evenly.
 // Throws cli::Error naming the file.
-Loaded load_crystal(const std::string& input, const import::ReadOptions& o, bool neutralise);
+Loaded load_crystal(const std::string& input, const crystalio::ReadOptions& o, bool neutralise);
 
 inline constexpr double neutral_per_ion = 1e-4;
 

@@ -73,7 +73,7 @@ Code code_of(const std::string& v) {
 
 Options parse_options(const std::vector<std::string>& args) {
   std::vector<cli::OptionSpec> specs(std::begin(own_specs), std::end(own_specs));
-  specs.insert(specs.end(), std::begin(import::read_specs), std::end(import::read_specs));
+  specs.insert(specs.end(), std::begin(crystalio::read_specs), std::end(crystalio::read_specs));
   const cli::Parsed p = cli::parse(args, specs);
   Options o;
   o.seed = default_seed;
@@ -83,7 +83,7 @@ Options parse_options(const std::vector<std::string>& args) {
   bool have_qm = false;
   for (const cli::Parsed::Given& g : p.options) {
     const std::string& v = g.value;
-    if (import::take_read_option(o.read, g)) {
+    if (crystalio::take_read_option(o.read, g)) {
       continue;
     } else if (g.name == "--output") {
       if (v.empty()) throw cli::usage_error("--output: empty directory name");
@@ -133,7 +133,7 @@ Options parse_options(const std::vector<std::string>& args) {
       o.ecp[el] = name;
     }
   }
-  import::check_read_options(o.read);
+  crystalio::check_read_options(o.read);
   if (p.operands.empty()) throw cli::usage_error("no structure file");
   if (p.operands.size() > 1)
     throw cli::usage_error("more than one structure file ('" + p.operands[0] + "', '" + p.operands[1] + "')");

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "import/options.h"
+#include "crystalio/options.h"
 
 namespace kestrin::embed {
 
@@ -15,7 +15,7 @@ enum class Code { orca, gaussian, nwchem, turbomole, xtb, psi4 };
 struct Options {
   std::string input;                     // the structure file; "-" standard input
   std::string dir;                       // -o DIR
-  import::ReadOptions read;              // kestrin-import's reading, centre and charge options
+  crystalio::ReadOptions read;              // kestrin-import's reading, centre and charge options
   double qm = 0.0;                       // --qm R, Angstrom
   double boundary = 0.0;                 // --boundary W
   double zone2 = 0.0;                    // --zone2 R2; 0: the default

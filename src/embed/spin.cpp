@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "import/oxidation.h"
+#include "crystalio/oxidation.h"
 #include "structure/elements.h"
 
 namespace kestrin::embed {
@@ -60,7 +60,7 @@ std::string high_spin_note(const std::vector<std::string>& el, const std::vector
     const int n = high_spin_unpaired(s);
     if (n == 0) continue;
     unpaired += n;
-    const std::string kind = el[i] + import::signed_state(static_cast<int>(charge)) + " " + s.kind +
+    const std::string kind = el[i] + crystalio::signed_state(static_cast<int>(charge)) + " " + s.kind +
                              std::to_string(s.electrons);
     auto it = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == kind; });
     if (it == kinds.end()) kinds.push_back({kind, 1});

@@ -7,9 +7,9 @@
 
 #include "cli/error.h"
 #include "cli/options.h"
+#include "crystalio/read.h"
+#include "crystalio/writer.h"
 #include "fileio/whole_file.h"
-#include "import/reading.h"
-#include "import/writer.h"
 #include "textio/posix_io.h"
 
 #ifndef KESTRIN_VERSION
@@ -31,13 +31,13 @@ void write_output(const std::string& path, const std::string& text) {
 }
 
 std::string convert(const Options& o, const std::string& name) {
-  const Reading r = read_structure(o, o.input);
+  const crystalio::Reading r = crystalio::read_structure(o, o.input);
   for (const std::string& w : r.warnings) std::cerr << program << ": " << name << ": warning: " << w << '\n';
-  Header h;
+  crystalio::Header h;
   h.source = source_name(o.input);
   h.centre = r.centre;
   h.charges = r.charges.source;
-  return format_kestrin(r.crystal, h, r.charges.q);
+  return crystalio::format_kestrin(r.crystal, h, r.charges.q);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "import/crystal.h"
+#include "crystalio/crystal.h"
 #include "import/options.h"
 
 namespace kestrin::import {

@@ -28,7 +28,7 @@ TEST(EmbedOptions, EveryOptionInItsForms) {
   EXPECT_EQ(o.mult, 3);
   EXPECT_EQ(o.ecp, (std::map<std::string, std::string>{{"Mg", "SDD"}, {"Al", "def2-SD"}}));
   // kestrin-import's reading options, read as kestrin-import reads them.
-  EXPECT_EQ(o.read.charge_rule, import::ChargeRule::guess);
+  EXPECT_EQ(o.read.charge_rule, crystalio::ChargeRule::guess);
   EXPECT_EQ(o.read.centre, "Ti1");
 }
 
@@ -44,7 +44,7 @@ TEST(EmbedOptions, Defaults) {
   EXPECT_EQ(o.code, Code::orca);
   EXPECT_EQ(o.method, "");
   EXPECT_EQ(o.mult, 0);
-  EXPECT_EQ(o.read.charge_rule, import::ChargeRule::none);
+  EXPECT_EQ(o.read.charge_rule, crystalio::ChargeRule::none);
   EXPECT_EQ(o.read.centre, "");
   EXPECT_TRUE(parse_options({"--help"}).help);
   EXPECT_TRUE(parse_options({"--version"}).version);

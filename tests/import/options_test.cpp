@@ -16,13 +16,13 @@ TEST(ParseOptions, EveryOptionInItsForms) {
   EXPECT_EQ(o.output, "out.coord");
   EXPECT_EQ(o.centre, "Co2");
   EXPECT_EQ(o.charges, (std::map<std::string, double>{{"Ti", 4.0}, {"O", -2.0}}));
-  EXPECT_EQ(o.charge_rule, ChargeRule::oxidation);
-  EXPECT_EQ(o.occupancy, OccupancyRule::majority);
+  EXPECT_EQ(o.charge_rule, crystalio::ChargeRule::oxidation);
+  EXPECT_EQ(o.occupancy, crystalio::OccupancyRule::majority);
   EXPECT_EQ(o.merge_tol, 0.05);
   EXPECT_EQ(o.block, "b2");
   EXPECT_EQ(o.species, (std::vector<std::string>{"Ti", "O"}));
   EXPECT_EQ(o.frame, 3);
-  EXPECT_EQ(o.format, Format::poscar);
+  EXPECT_EQ(o.format, crystalio::Format::poscar);
 }
 
 TEST(ParseOptions, CenterAliasStandardInputAndDoubleDash) {
@@ -35,9 +35,9 @@ TEST(ParseOptions, CenterAliasStandardInputAndDoubleDash) {
 }
 
 TEST(ParseOptions, ChargeRulesAndHydrogenIsotopes) {
-  EXPECT_EQ(parse_options({"a"}).charge_rule, ChargeRule::none);
-  EXPECT_EQ(parse_options({"--charges=guess", "a"}).charge_rule, ChargeRule::guess);
-  EXPECT_EQ(parse_options({"--charges", "formal", "a"}).charge_rule, ChargeRule::formal);
+  EXPECT_EQ(parse_options({"a"}).charge_rule, crystalio::ChargeRule::none);
+  EXPECT_EQ(parse_options({"--charges=guess", "a"}).charge_rule, crystalio::ChargeRule::guess);
+  EXPECT_EQ(parse_options({"--charges", "formal", "a"}).charge_rule, crystalio::ChargeRule::formal);
   EXPECT_EQ(parse_options({"--charge", "D=1", "--charge=T=0.5", "a"}).charges,
             (std::map<std::string, double>{{"D", 1.0}, {"T", 0.5}}));
 }

@@ -4,8 +4,8 @@
 // values taken from a run of this code.
 #include <gtest/gtest.h>
 
+#include "crystalio/rutile_poscar.h"
 #include "import/import_run.h"
-#include "import/rutile_poscar.h"
 
 namespace kestrin::proc {
 namespace {
@@ -24,7 +24,7 @@ struct ShellCase {
 
 void PrintTo(const ShellCase& c, std::ostream* os) { *os << c.label; }
 
-// Rutile (tests/import/rutile_poscar.h): each O has two Ti at 1.9486 and one
+// Rutile (tests/crystalio/rutile_poscar.h): each O has two Ti at 1.9486 and one
 // at 1.9800.
 
 // Cartesian positions scale with the scale factor, as the lattice does.

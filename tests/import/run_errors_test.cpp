@@ -3,8 +3,8 @@
 // file, not even a temporary one.
 #include <gtest/gtest.h>
 
+#include "crystalio/rutile_poscar.h"
 #include "import/import_run.h"
-#include "import/rutile_poscar.h"
 
 namespace kestrin::proc {
 namespace {
