@@ -29,13 +29,14 @@ using namespace kestrin::exporter;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  LigandsFile f;
+  Cluster f;
   try {
     read_ligands(text, f);
   } catch (const cli::Error&) {
     return 0;
   }
-  for (const LigandEntry& e : f.ligs) {
+  if (f.sites.empty()) std::abort();  // the centre is always there
+  for (const Site& e : f.sites) {
     for (double x : e.bohr)
       if (!std::isfinite(x)) std::abort();
     if (e.ion < 1) std::abort();
@@ -43,19 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   ExportSet s;
-  s.file = &f;
+  s.cluster = &f;
   bool charges_known = true;
-  for (const LigandEntry& e : f.ligs) {
-    s.q.push_back(e.q);
-    charges_known = charges_known && !std::isnan(e.q);
+  s.q.push_back(0.0);  // the centre's
+  for (std::size_t k = 1; k < f.sites.size(); ++k) {
+    s.q.push_back(f.sites[k].q);
+    charges_known = charges_known && !std::isnan(f.sites[k].q);
   }
-  s.centre_q = 0.0;
   const double r = size > 0 ? data[0] / 16.0 : 0.0;
   const QmSplit split = split_qm(f, r);
-  if (split.qm.size() + split.rest.size() != f.ligs.size()) std::abort();
+  if (split.qm.size() + split.rest.size() != f.ligands()) std::abort();
   double far_qm = -1, near_rest = INFINITY;
-  for (std::size_t k : split.qm) far_qm = std::fmax(far_qm, geometric_distance(f.ligs[k]));
-  for (std::size_t k : split.rest) near_rest = std::fmin(near_rest, geometric_distance(f.ligs[k]));
+  for (std::size_t k : split.qm) far_qm = std::fmax(far_qm, geometric_distance(f.sites[k]));
+  for (std::size_t k : split.rest) near_rest = std::fmin(near_rest, geometric_distance(f.sites[k]));
   if (!split.qm.empty() && !split.rest.empty() && !(near_rest - far_qm > shell_tolerance_ang)) std::abort();
 
   // Whole shells only: the nearest shells within a count never exceed it,
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string shell_list = shells_report(f, s.q, s.style);
   if (shell_list.empty() || shell_list.back() != '\n') std::abort();
 
-  for (std::size_t k = 0; k < f.ligs.size(); ++k) s.charges.push_back(k);
+  for (std::size_t k = 1; k < f.sites.size(); ++k) s.charges.push_back(k);
   for (std::string_view name : format_names) {
     Format fm;
     if (!format_by_name(name, fm)) std::abort();
@@ -78,12 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (err.empty()) std::abort();  // a refusal says why
     }
     if ((fm == Format::orca || fm == Format::xtb) && charges_known) {
-      if (!err.empty() || out.substr(0, out.find('\n')) != std::to_string(f.ligs.size())) std::abort();
+      if (!err.empty() || out.substr(0, out.find('\n')) != std::to_string(f.ligands())) std::abort();
     }
   }
 
   CheckInput in;
-  in.file = &f;
+  in.cluster = &f;
   in.q = &s.q;
   in.charges = split.rest;
   in.qm = split.qm;

@@ -3,26 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "structure/units.h"
+
 namespace kestrin {
 
-namespace {
+double geometric_distance(const Site& s) { return bohr_to_angstrom * std::hypot(s.bohr[0], s.bohr[1], s.bohr[2]); }
 
-std::vector<double> distances(const LigandsFile& f) {
-  std::vector<double> d(f.ligs.size());
-  for (std::size_t k = 0; k < d.size(); ++k) d[k] = geometric_distance(f.ligs[k]);
-  return d;
-}
-
-}  // namespace
-
-double geometric_distance(const LigandEntry& e) {
-  return bohr_to_angstrom * std::hypot(e.bohr[0], e.bohr[1], e.bohr[2]);
-}
-
-std::vector<std::vector<std::size_t>> shells(const LigandsFile& f) {
-  const std::vector<double> d = distances(f);
-  std::vector<std::size_t> by_dist(d.size());
-  for (std::size_t k = 0; k < d.size(); ++k) by_dist[k] = k;
+std::vector<std::vector<std::size_t>> shells(const Cluster& c) {
+  std::vector<double> d(c.sites.size());
+  for (std::size_t k = 1; k < d.size(); ++k) d[k] = geometric_distance(c.sites[k]);
+  std::vector<std::size_t> by_dist;
+  for (std::size_t k = 1; k < d.size(); ++k) by_dist.push_back(k);
   std::stable_sort(by_dist.begin(), by_dist.end(), [&](std::size_t a, std::size_t b) { return d[a] < d[b]; });
   std::vector<std::vector<std::size_t>> out;
   for (std::size_t i = 0; i < by_dist.size(); ++i) {
@@ -33,29 +24,29 @@ std::vector<std::vector<std::size_t>> shells(const LigandsFile& f) {
   return out;
 }
 
-QmSplit split_qm(const LigandsFile& f, double r_ang) {
-  std::vector<bool> in(f.ligs.size(), false);
+QmSplit split_qm(const Cluster& c, double r_ang) {
+  std::vector<bool> in(c.sites.size(), false);
   // A shell joins the region when its nearest member lies within r_ang.
   const double limit = r_ang + shell_tolerance_ang;
-  for (const std::vector<std::size_t>& shell : shells(f)) {
-    if (geometric_distance(f.ligs[shell.front()]) > limit) break;
+  for (const std::vector<std::size_t>& shell : shells(c)) {
+    if (geometric_distance(c.sites[shell.front()]) > limit) break;
     for (std::size_t k : shell) in[k] = true;
   }
   QmSplit s;
-  for (std::size_t k = 0; k < in.size(); ++k) (in[k] ? s.qm : s.rest).push_back(k);
+  for (std::size_t k = 1; k < in.size(); ++k) (in[k] ? s.qm : s.rest).push_back(k);
   return s;
 }
 
-std::vector<std::size_t> nearest_shells(const LigandsFile& f, std::size_t count) {
-  std::vector<bool> in(f.ligs.size(), false);
+std::vector<std::size_t> nearest_shells(const Cluster& c, std::size_t count) {
+  std::vector<bool> in(c.sites.size(), false);
   std::size_t taken = 0;
-  for (const std::vector<std::size_t>& shell : shells(f)) {
+  for (const std::vector<std::size_t>& shell : shells(c)) {
     if (taken + shell.size() > count) break;
     taken += shell.size();
     for (std::size_t k : shell) in[k] = true;
   }
   std::vector<std::size_t> out;
-  for (std::size_t k = 0; k < in.size(); ++k)
+  for (std::size_t k = 1; k < in.size(); ++k)
     if (in[k]) out.push_back(k);
   return out;
 }

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "report/ligands_file.h"
+#include "cluster/cluster.h"
 
 namespace kestrin {
 
@@ -15,6 +15,8 @@ namespace kestrin {
 // below it; kestrin's tie-break (up to 1.4e-4 Angstrom) is not in them.
 inline constexpr double shell_tolerance_ang = 1e-5;
 
+// Every index below is a site's (its rank); the centre, site 0, is in no
+// list: it is inside every radius.
 struct QmSplit {
   std::vector<std::size_t> qm;    // ligands in the quantum region, kestrin's order
   std::vector<std::size_t> rest;  // the others, kestrin's order
@@ -25,18 +27,18 @@ struct QmSplit {
 // shell is a run of distances each within shell_tolerance_ang of the next.
 // A shell within that tolerance beyond r_ang counts as at r_ang, so that a
 // radius copied from a printed distance takes the shell it was copied from.
-QmSplit split_qm(const LigandsFile& f, double r_ang);
+QmSplit split_qm(const Cluster& c, double r_ang);
 
 // Geometric distance of a ligand from the centre, Angstrom.
-double geometric_distance(const LigandEntry& e);
+double geometric_distance(const Site& s);
 
 // The ligands in shells, nearest shell first, each shell's ligands by
 // distance (kestrin's order among equals): a shell is a run of geometric
 // distances each within shell_tolerance_ang of the next.
-std::vector<std::vector<std::size_t>> shells(const LigandsFile& f);
+std::vector<std::vector<std::size_t>> shells(const Cluster& c);
 
 // The whole shells nearest the centre that hold at most `count` ligands
 // together, in kestrin's order.
-std::vector<std::size_t> nearest_shells(const LigandsFile& f, std::size_t count);
+std::vector<std::size_t> nearest_shells(const Cluster& c, std::size_t count);
 
 }  // namespace kestrin

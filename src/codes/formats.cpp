@@ -26,9 +26,9 @@ constexpr int ipot_width = 6, z_width = 6;
 // which the smaller one dominates.
 constexpr std::string_view xtb_hardness = " 99";
 
-std::string ligand_name(std::size_t k) { return "ligand " + std::to_string(k + 1); }
+std::string ligand_name(std::size_t k) { return "ligand " + std::to_string(k); }
 
-void put_pos(std::string& out, const LigandEntry& e, bool bohr) {
+void put_pos(std::string& out, const Site& e, bool bohr) {
   for (int i = 0; i < 3; ++i) {
     out += ' ';
     put_decimal(out, position(e, i, bohr, bohr ? bohr_decimals : ang_decimals), coord_width);
@@ -42,8 +42,8 @@ std::string charges_known(const ExportSet& s, const std::vector<std::size_t>& wh
 }
 
 std::string distances_known(const ExportSet& s) {
-  for (std::size_t k = 0; k < s.file->ligs.size(); ++k)
-    if (std::isnan(s.file->ligs[k].dist)) return ligand_name(k) + ": its distance is too wide for every block";
+  for (std::size_t k = 1; k < s.cluster->sites.size(); ++k)
+    if (std::isnan(s.cluster->sites[k].dist)) return ligand_name(k) + ": its distance is too wide for every block";
   return {};
 }
 
@@ -55,7 +55,7 @@ void spill_if_full(std::string& out, const Spill& spill) {
 void charge_lines(const ExportSet& s, bool q_first, bool bohr, std::string_view tail, std::string& out,
                   const Spill& spill) {
   for (std::size_t k : s.charges) {
-    const LigandEntry& e = s.file->ligs[k];
+    const Site& e = s.cluster->sites[k];
     if (q_first) s.style.put(out, s.q[k], charge_width);
     put_pos(out, e, bohr);
     if (!q_first) {
@@ -79,7 +79,7 @@ void write_psi4(const ExportSet& s, std::string& out, const Spill& spill) {
   out += psi4_charges;
   out += " = QMMM()\n";
   for (std::size_t k : s.charges) {
-    const LigandEntry& e = s.file->ligs[k];
+    const Site& e = s.cluster->sites[k];
     out += psi4_charges;
     out += ".extern.addCharge(";
     s.style.put(out, s.q[k]);
@@ -103,20 +103,20 @@ void origin(std::string& out) {
 }
 
 void write_xyz(const ExportSet& s, std::string& out, const Spill& spill) {
-  const LigandsFile& f = *s.file;
-  out += std::to_string(f.ligs.size() + 1);
+  const Cluster& f = *s.cluster;
+  out += std::to_string(f.sites.size());
   out += "\nProperties=species:S:1:pos:R:3:charge:R:1:distance:R:1:rank:I:1 centre=";
-  out += f.centre;
+  out += f.centre();
   out += " units=Angstrom\n";
-  put_symbol(out, f.centre);
+  put_symbol(out, f.centre());
   origin(out);
   out += ' ';
-  s.style.put(out, s.centre_q, charge_width);
+  s.style.put(out, s.q[0], charge_width);
   out += ' ';
   put_fixed(out, 0.0, dist_decimals, dist_width);
   out += " 0\n";
-  for (std::size_t k = 0; k < f.ligs.size(); ++k) {
-    const LigandEntry& e = f.ligs[k];
+  for (std::size_t k = 1; k < f.sites.size(); ++k) {
+    const Site& e = f.sites[k];
     put_symbol(out, e.el);
     put_pos(out, e, false);
     out += ' ';
@@ -124,7 +124,7 @@ void write_xyz(const ExportSet& s, std::string& out, const Spill& spill) {
     out += ' ';
     put_decimal(out, rescale(e.dist_printed, 1, 1, dist_decimals), dist_width);
     out += ' ';
-    out += std::to_string(k + 1);
+    out += std::to_string(k);
     out += '\n';
     spill_if_full(out, spill);
   }
@@ -135,22 +135,22 @@ void write_xyz(const ExportSet& s, std::string& out, const Spill& spill) {
 // atom list, which some readers search for.
 void feff_cards(const ExportSet& s, std::string& out) {
   out += "TITLE kestrin-export: the shell around ";
-  out += s.file->centre;
+  out += s.cluster->centre();
   out += "\nEDGE ";
   out += s.edge;
   out += "\nS02 1.0\nCONTROL 1 1 1 1 1 1\nPRINT 0 0 0 0 0 0\n\n";
 }
 
 std::string write_feff(const ExportSet& s, std::string& out, const Spill& spill) {
-  const LigandsFile& f = *s.file;
+  const Cluster& f = *s.cluster;
   // Potential 0 is the absorber; then one per symbol among the ligands in
   // order of first appearance.
   std::map<std::string, int> ipot;
   std::vector<const std::string*> order;
-  const int zc = atomic_number(f.centre);
-  if (zc == 0) return "the centre's symbol " + f.centre + " is not an element";
+  const int zc = atomic_number(f.centre());
+  if (zc == 0) return "the centre's symbol " + f.centre() + " is not an element";
   for (std::size_t k : s.charges) {
-    const LigandEntry& e = f.ligs[k];
+    const Site& e = f.sites[k];
     if (ipot.count(e.el)) continue;
     if (atomic_number(e.el) == 0) return "symbol " + e.el + " is not an element";
     const int n = static_cast<int>(order.size()) + 1;
@@ -172,19 +172,19 @@ std::string write_feff(const ExportSet& s, std::string& out, const Spill& spill)
     out += el;
     out += '\n';
   };
-  pot_line(0, f.centre);
+  pot_line(0, f.centre());
   for (std::size_t i = 0; i < order.size(); ++i) pot_line(static_cast<int>(i) + 1, *order[i]);
   // Exactly two comment lines, then the absorber.
   out += "\nATOMS\n*  x y z (Angstrom)  ipot  tag  distance\n*  the absorber first\n";
   origin(out);
   put_int(out, 0, ipot_width);
   out += "  ";
-  put_symbol(out, f.centre);
+  put_symbol(out, f.centre());
   out += ' ';
   put_fixed(out, 0.0, dist_decimals, dist_width);
   out += '\n';
   for (std::size_t k : s.charges) {
-    const LigandEntry& e = f.ligs[k];
+    const Site& e = f.sites[k];
     put_pos(out, e, false);
     put_int(out, ipot[e.el], ipot_width);
     out += "  ";
@@ -205,8 +205,8 @@ std::string write_or_reason(Format f, const ExportSet& s, std::string& out, cons
     return write_feff(s, out, spill);
   }
   if (f == Format::xyz) {
-    std::vector<std::size_t> all(s.file->ligs.size());
-    for (std::size_t k = 0; k < all.size(); ++k) all[k] = k;
+    std::vector<std::size_t> all;
+    for (std::size_t k = 1; k < s.cluster->sites.size(); ++k) all.push_back(k);
     if (std::string e = charges_known(s, all); !e.empty()) return e;
     if (std::string e = distances_known(s); !e.empty()) return e;
     write_xyz(s, out, spill);
@@ -281,7 +281,7 @@ std::string format_notes(Format f, const ExportSet& s) {
 void write_qm_xyz(const ExportSet& s, const std::vector<std::size_t>& atoms, double total_q, std::string& out) {
   out += std::to_string(atoms.size() + 1);
   out += "\nquantum region around ";
-  out += s.file->centre;
+  out += s.cluster->centre();
   out += ", total charge ";
   if (std::isnan(total_q)) {
     out += "unknown (the centre's charge is not in ligands.dat; give --structure)\n";
@@ -289,12 +289,12 @@ void write_qm_xyz(const ExportSet& s, const std::vector<std::size_t>& atoms, dou
     s.style.put(out, total_q);
     out += " e\n";
   }
-  put_symbol(out, s.file->centre);
+  put_symbol(out, s.cluster->centre());
   origin(out);
   out += '\n';
   for (std::size_t k : atoms) {
-    put_symbol(out, s.file->ligs[k].el);
-    put_pos(out, s.file->ligs[k], false);
+    put_symbol(out, s.cluster->sites[k].el);
+    put_pos(out, s.cluster->sites[k], false);
     out += '\n';
   }
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/ligands_file.h"
+#include "cluster/cluster.h"
 #include "report/number_text.h"
 
 namespace kestrin {
@@ -21,14 +21,13 @@ bool format_by_name(std::string_view name, Format& f);
 // xyz and feff describe atoms around the absorber, not an embedding.
 bool is_point_charge_format(Format f);
 
-// What is written: the report, the charge of each of its ligands (by index
-// into file.ligs) and of the centre (NaN when unknown), and which ligands
-// are point charges (all of them, or those outside the quantum region) or,
-// for feff, FEFF's atoms besides the absorber.
+// What is written: the cluster, the charge of each of its sites (q[0] the
+// centre's, NaN when unknown), and which sites are point charges (every
+// ligand, or those outside the quantum region) or, for feff, FEFF's atoms
+// besides the absorber.
 struct ExportSet {
-  const LigandsFile* file = nullptr;
+  const Cluster* cluster = nullptr;
   std::vector<double> q;
-  double centre_q = 0.0;
   ChargeStyle style;
   std::vector<std::size_t> charges;
   std::string edge = "K";  // FEFF's absorption edge
@@ -63,8 +62,8 @@ std::string format_notes(Format f, const ExportSet& s);
 void put_symbol(std::string& out, const std::string& el);
 
 // The quantum region as a plain XYZ file: count, a comment with the total
-// charge, then `symbol x y z` in Angstrom for the centre and each ligand of
-// `atoms`.
+// charge, then `symbol x y z` in Angstrom for the centre and each site of
+// `atoms` (ligands).
 void write_qm_xyz(const ExportSet& s, const std::vector<std::size_t>& atoms, double total_q, std::string& out);
 
 }  // namespace kestrin

@@ -13,10 +13,7 @@ namespace kestrin::embed {
 
 namespace {
 
-// Positions keep ten decimals of Angstrom, as the point-charge writers
-// print them (they can add decimals to a kept value, never drop them).
-constexpr int kept_decimals = 10;
-constexpr double kept_scale = 1e10;
+constexpr double kept_scale = 1e10;  // 10^kept_decimals (cluster/cluster.h)
 // The search reaches this far beyond the sphere, so that a shell at its
 // surface is found whole.
 constexpr double search_margin_ang = 0.05;
@@ -25,41 +22,13 @@ constexpr double search_margin_ang = 0.05;
 constexpr double first_share = 1.3;
 constexpr double retry_growth = 1.25;
 
-Decimal kept(double ang) {
-  const double t = std::nearbyint(ang * kept_scale);
-  return {static_cast<uint64_t>(std::fabs(t)), t < 0, kept_decimals};
-}
-
 // The kept value as a double, as a reader of the written file gets it: the
 // digits (below 2^53) and the scale are exact, so their quotient is the
 // decimal correctly rounded.
 double kept_value(const Decimal& d) {
   const double v = static_cast<double>(d.mag) / kept_scale;
+  static_assert(kept_decimals == 10);
   return d.neg ? -v : v;
-}
-
-LigandsFile ligands_of(const Crystal& c, const std::vector<Image>& im) {
-  LigandsFile f;
-  f.centre = c.ions[0].el;
-  f.ligs.reserve(im.size());
-  constexpr double apb = bohr_to_angstrom;
-  for (const Image& m : im) {
-    const Ion& ion = c.ions[static_cast<std::size_t>(m.ion)];
-    LigandEntry e;
-    e.el = ion.el;
-    for (int c = 0; c < 3; ++c) {
-      e.bohr[c] = m.bohr[static_cast<std::size_t>(c)];
-      e.printed[c] = kept(e.bohr[c] * apb);
-      e.in_bohr[c] = false;
-      e.half[c] = 0.5 / kept_scale / apb;
-    }
-    e.q = ion.q;
-    e.dist = geometric_distance(e);
-    e.dist_printed = kept(e.dist);
-    e.ion = static_cast<int>(m.ion) + 1;
-    f.ligs.push_back(e);
-  }
-  return f;
 }
 
 // The shells of the ligands in order of distance: each one's nearest
@@ -68,22 +37,20 @@ struct Shell {
   double r;
   long upto;
 };
-std::vector<Shell> shells_of(const LigandsFile& f) {
-  std::vector<double> d;
-  for (const LigandEntry& e : f.ligs) d.push_back(geometric_distance(e));
-  std::sort(d.begin(), d.end());
+std::vector<Shell> shells_of(const Cluster& c) {
   std::vector<Shell> out;
-  for (std::size_t i = 0; i < d.size(); ++i) {
-    if (i == 0 || d[i] - d[i - 1] > shell_tolerance_ang) out.push_back({d[i], 0});
-    out.back().upto = static_cast<long>(i) + 1;
+  long upto = 0;
+  for (const std::vector<std::size_t>& shell : shells(c)) {
+    upto += static_cast<long>(shell.size());
+    out.push_back({geometric_distance(c.sites[shell.front()]), upto});
   }
   return out;
 }
 
-// Whole shells within r: centre indices (the centre, index 0, always).
+// Whole shells within r: site indices (the centre, site 0, always).
 std::vector<std::size_t> within(const Array& a, double r) {
   std::vector<std::size_t> out{0};
-  for (std::size_t k : split_qm(a.ligands, r).qm) out.push_back(k + 1);
+  for (std::size_t k : split_qm(a.cluster, r).qm) out.push_back(k);
   return out;
 }
 
@@ -102,7 +69,7 @@ Array build_array(const Crystal& crystal, double radius) {
     double rs = std::cbrt(3 * first_share * default_array_size / (4 * std::numbers::pi * density));
     for (;;) {
       im = search_images(crystal, (rs + search_margin_ang) / apb, rs);
-      const std::vector<Shell> sh = shells_of(ligands_of(crystal, im));
+      const std::vector<Shell> sh = shells_of(cluster_of(crystal, im));
       // Only the shells wholly inside the search count; the centre is one more.
       long best = -1;
       for (const Shell& s : sh) {
@@ -119,18 +86,11 @@ Array build_array(const Crystal& crystal, double radius) {
     }
   }
   Array a;
-  a.ligands = ligands_of(crystal, im);
+  const Cluster found = cluster_of(crystal, im);
   // Keep the whole shells within r3, in kestrin's order.
-  const QmSplit keep = split_qm(a.ligands, r3);
-  LigandsFile f;
-  f.centre = a.ligands.centre;
-  for (std::size_t k : keep.qm) f.ligs.push_back(a.ligands.ligs[k]);
-  a.ligands = std::move(f);
-  a.pos.push_back({0, 0, 0});
-  a.q.push_back(crystal.ions[0].q);
-  a.ion.push_back(0);
-  a.dist.push_back(0.0);
-  for (const LigandEntry& e : a.ligands.ligs) {
+  a.cluster.sites.push_back(found.sites[0]);
+  for (std::size_t k : split_qm(found, r3).qm) a.cluster.sites.push_back(found.sites[k]);
+  for (const Site& e : a.cluster.sites) {
     // The fit and the check take the positions as written, so that the
     // written file meets the fit's tolerances; the zones keep the exact
     // distances.

@@ -9,7 +9,7 @@
 
 #include "embed/fit.h"
 #include "embed/images.h"
-#include "report/ligands_file.h"
+#include "cluster/cluster.h"
 
 namespace kestrin::embed {
 
@@ -18,14 +18,14 @@ inline constexpr long default_array_size = 10000;
 
 enum class Zone { qm, boundary, fixed, fitted };
 
+// Every vector is indexed as the cluster's sites are: the centre 0, then
+// kestrin's order.
 struct Array {
-  // Centre first (its entry in `ligands` is none: index 0 of pos is the
-  // centre, index k > 0 is ligand k - 1), then kestrin's order.
-  LigandsFile ligands;
-  std::vector<Point> pos;        // Angstrom about the centre
+  Cluster cluster;
+  std::vector<Point> pos;        // Angstrom about the centre, as the files keep them
   std::vector<double> q;         // the crystal's charges
   std::vector<long> ion;         // 0-based cell ion of each centre
-  std::vector<double> dist;      // Angstrom from the centre
+  std::vector<double> dist;      // Angstrom from the centre, geometric
   double radius = 0.0;           // the sphere's radius, Angstrom (its outermost shell)
 };
 

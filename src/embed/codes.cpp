@@ -25,26 +25,21 @@ const char* const method_defaults[] = {"PBE0 def2-SVP", "PBE1PBE/Def2SVP", "pbe0
 
 ExportSet export_set(const Array& a, const std::vector<double>& q, const std::vector<std::size_t>& charges) {
   ExportSet s;
-  s.file = &a.ligands;
-  s.q.assign(q.begin() + 1, q.end());
-  s.centre_q = q[0];
+  s.cluster = &a.cluster;
+  s.q = q;
   s.style.exact = true;
-  for (std::size_t k : charges) s.charges.push_back(k - 1);  // centre indices to ligand indices
+  s.charges = charges;
   return s;
 }
 
-const std::string& symbol(const Array& a, std::size_t k) { return k == 0 ? a.ligands.centre : a.ligands.ligs[k - 1].el; }
+const std::string& symbol(const Array& a, std::size_t k) { return a.cluster.sites[k].el; }
 
 // The symbol and position of centre k (0: the centre) in Angstrom or Bohr.
 void atom_line(std::string& out, const Array& a, std::size_t k, bool bohr, const std::string& suffix = "") {
-  const std::string el = k == 0 ? a.ligands.centre : a.ligands.ligs[k - 1].el;
-  put_symbol(out, el + suffix);
+  put_symbol(out, symbol(a, k) + suffix);
   for (int c = 0; c < 3; ++c) {
     out += ' ';
-    if (k == 0)
-      put_fixed(out, 0.0, pos_decimals, coord_width);
-    else
-      put_decimal(out, position(a.ligands.ligs[k - 1], c, bohr, pos_decimals), coord_width);
+    put_decimal(out, position(a.cluster.sites[k], c, bohr, pos_decimals), coord_width);
   }
 }
 
@@ -67,7 +62,7 @@ std::vector<OutFile> orca(const Array& a, const Zones& z, const std::vector<doub
   // Boundary ions: the symbol marked with '>', the point charge, the
   // position, and the pseudopotential that caps it.
   for (std::size_t k : z.boundary) {
-    const LigandEntry& e = a.ligands.ligs[k - 1];
+    const Site& e = a.cluster.sites[k];
     put_symbol(inp, e.el + ">");
     inp += ' ';
     put_shortest(inp, q[k]);
@@ -144,7 +139,7 @@ void require_ecp(const Array& a, const Zones& z, const Skeleton& s) {
   if (s.code != Code::orca) return;
   std::vector<std::string> missing;
   for (std::size_t k : z.boundary) {
-    const std::string& el = a.ligands.ligs[k - 1].el;
+    const std::string& el = symbol(a, k);
     if (!s.ecp.count(el) && std::find(missing.begin(), missing.end(), el) == missing.end()) missing.push_back(el);
   }
   if (!missing.empty()) {
@@ -174,14 +169,14 @@ std::string default_method(Code c) { return method_defaults[static_cast<int>(c)]
 
 long electrons(const Array& a, const Zones& z, long charge) {
   long n = -charge;
-  for (std::size_t k : z.qm) n += atomic_number(k == 0 ? a.ligands.centre : a.ligands.ligs[k - 1].el);
+  for (std::size_t k : z.qm) n += atomic_number(symbol(a, k));
   return n;
 }
 
 std::string qm_xyz(const Array& a, const Zones& z, const std::vector<double>& q, double total) {
   std::vector<std::size_t> atoms;
   for (std::size_t k : z.qm)
-    if (k > 0) atoms.push_back(k - 1);
+    if (k > 0) atoms.push_back(k);
   std::string out;
   write_qm_xyz(export_set(a, q, {}), atoms, total, out);
   return out;
@@ -218,7 +213,7 @@ std::vector<OutFile> code_files(const Array& a, const Zones& z, const std::vecto
         std::string line;
         atom_line(line, a, k, true);
         // $coord lines are x y z then the lower-case symbol.
-        const std::string el = k == 0 ? a.ligands.centre : a.ligands.ligs[k - 1].el;
+        const std::string& el = symbol(a, k);
         std::string lower;
         for (char ch : el) lower += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
         coord += line.substr(2) + "  " + lower + "\n";

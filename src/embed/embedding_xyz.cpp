@@ -41,22 +41,14 @@ const char* zone_name(Zone z) { return zone_names[static_cast<int>(z)]; }
 std::string embedding_xyz(const Array& a, const Zones& z, const std::vector<double>& q) {
   std::string out = std::to_string(a.pos.size());
   out += "\nProperties=species:S:1:pos:R:3:charge:R:1:zone:S:1:distance:R:1 pbc=\"F F F\" centre=";
-  out += a.ligands.centre;
+  out += a.cluster.centre();
   out += " units=Angstrom\n";
   for (std::size_t k = 0; k < a.pos.size(); ++k) {
-    if (k == 0) {
-      put_symbol(out, a.ligands.centre);
-      for (int c = 0; c < 3; ++c) {
-        out += ' ';
-        put_fixed(out, 0.0, 10, coord_width);
-      }
-    } else {
-      const LigandEntry& e = a.ligands.ligs[k - 1];
-      put_symbol(out, e.el);
-      for (int c = 0; c < 3; ++c) {
-        out += ' ';
-        put_decimal(out, e.printed[c], coord_width);
-      }
+    const Site& e = a.cluster.sites[k];
+    put_symbol(out, e.el);
+    for (int c = 0; c < 3; ++c) {
+      out += ' ';
+      put_decimal(out, e.printed[c], coord_width);
     }
     out += ' ';
     put_shortest(out, q[k], charge_width);

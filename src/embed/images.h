@@ -4,15 +4,10 @@
 
 #include <vector>
 
-#include "embed/fit.h"
+#include "cluster/cluster.h"
 #include "structure/crystal.h"
 
 namespace kestrin::embed {
-
-struct Image {
-  Point bohr;  // offset from the centre
-  long ion;    // 0-based cell ion
-};
 
 // Every image within `rcut` Bohr of the crystal's first ion (the centre) but
 // the centre itself, in kestrin's order (distance with its tie-break, then

@@ -46,7 +46,7 @@ void nuclei_in_charges(const ReadBack& back, const Array& a, const Zones& z, con
   const std::vector<double> v = coulomb_at(pc_pos, pc_q, at);  // volts
   for (std::size_t i = 0; i < z.qm.size(); ++i) {
     const std::size_t k = z.qm[i];
-    const std::string& el = k == 0 ? a.ligands.centre : a.ligands.ligs[k - 1].el;
+    const std::string& el = a.cluster.sites[k].el;
     const int zn = atomic_number(el), zeff = nuclear_charge(zn, basis);
     f.nuclear_energy += zeff * v[i] / hartree_ev;
     if (zeff != zn) {

@@ -27,11 +27,11 @@ void line(std::string& out, const char* name, double v, const char* unit, int de
 
 }  // namespace
 
-double potential_at_centre(const LigandsFile& f, const std::vector<double>& q, const std::vector<std::size_t>& which) {
+double potential_at_centre(const Cluster& f, const std::vector<double>& q, const std::vector<std::size_t>& which) {
   std::vector<Vec3> pos;
   std::vector<double> charges;
   for (std::size_t k : which) {
-    const auto& b = f.ligs[k].bohr;
+    const auto& b = f.sites[k].bohr;
     pos.push_back({bohr_to_angstrom * b[0], bohr_to_angstrom * b[1], bohr_to_angstrom * b[2]});
     charges.push_back(q[k]);
   }
@@ -39,13 +39,13 @@ double potential_at_centre(const LigandsFile& f, const std::vector<double>& q, c
 }
 
 std::string check_report(const CheckInput& in) {
-  const LigandsFile& f = *in.file;
+  const Cluster& f = *in.cluster;
   const std::vector<double>& q = *in.q;
   double total = 0.0, qabs = 0.0, dip[3] = {0, 0, 0}, radius = 0.0;
   for (std::size_t k : in.charges) {
     total += q[k];
     qabs += std::fabs(q[k]);
-    const auto& b = f.ligs[k].bohr;
+    const auto& b = f.sites[k].bohr;
     for (int i = 0; i < 3; ++i) dip[i] += q[k] * bohr_to_angstrom * b[i];
     radius = std::max(radius, bohr_to_angstrom * std::hypot(b[0], b[1], b[2]));
   }
@@ -76,7 +76,7 @@ std::string check_report(const CheckInput& in) {
     large = std::fabs(diff) > large_difference * std::fabs(target);
   }
 
-  if (f.ligs.empty()) out += "note: the report holds no ligands\n";
+  if (f.ligands() == 0) out += "note: the report holds no ligands\n";
   if (in.madelung_source == MadelungSource::unknown)
     out += "note: no Madelung potential: give --structure FILE, the structure file kestrin read\n";
   if (in.madelung_source == MadelungSource::cluster) out += "note: no Ewald sum: the structure is a cluster (no $cell)\n";

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "report/ligands_file.h"
+#include "cluster/cluster.h"
 #include "structure/units.h"
 
 namespace kestrin::exporter {
@@ -24,9 +24,9 @@ inline constexpr double large_dipole_field = 0.01;
 enum class MadelungSource { unknown, cluster, ewald };
 
 struct CheckInput {
-  const LigandsFile* file = nullptr;
-  const std::vector<double>* q = nullptr;     // charge of each ligand
-  std::vector<std::size_t> charges;           // the point charges written
+  const Cluster* cluster = nullptr;
+  const std::vector<double>* q = nullptr;     // charge of each site
+  std::vector<std::size_t> charges;           // the sites written as point charges
   std::vector<std::size_t> qm;                // the quantum region's ligands
   bool qm_given = false;
   double qm_radius = 0.0;                     // Angstrom, when qm_given
@@ -39,8 +39,8 @@ struct CheckInput {
 // notes and warnings, each line ended by LF.
 std::string check_report(const CheckInput& in);
 
-// Potential at the centre of the ligands `which`, V: distances in Angstrom
-// with kestrin's factor, then Coulomb's constant over each.
-double potential_at_centre(const LigandsFile& f, const std::vector<double>& q, const std::vector<std::size_t>& which);
+// Potential at the centre of the sites `which`, V: positions in Angstrom
+// with kestrin's factor, then the one Coulomb sum (cluster/coulomb.h).
+double potential_at_centre(const Cluster& f, const std::vector<double>& q, const std::vector<std::size_t>& which);
 
 }  // namespace kestrin::exporter

@@ -60,14 +60,14 @@ bool same_file(const std::string& input, const std::string& out) {
 
 // The centre's charge as ligands.dat gives it: the charge of any image of ion
 // 1 among the ligands; NaN when none is there.
-double centre_charge(const LigandsFile& f, const std::vector<double>& q) {
-  for (std::size_t k = 0; k < f.ligs.size(); ++k)
-    if (f.ligs[k].ion == 1) return q[k];
+double centre_charge(const Cluster& f, const std::vector<double>& q) {
+  for (std::size_t k = 1; k < f.sites.size(); ++k)
+    if (f.sites[k].ion == 1) return q[k];
   return NAN;
 }
 
 // Reads the ligands file once, refusing an output that would replace it.
-void read_report(const ExportOptions& o, const std::string& name, LigandsFile& file) {
+void read_report(const ExportOptions& o, const std::string& name, Cluster& file) {
   WholeFile input;
   if (const int e = input.open_argument(o.input)) fail(name, e);
   // Writing over the report being read would lose it when the rename lands.
@@ -79,10 +79,10 @@ void read_report(const ExportOptions& o, const std::string& name, LigandsFile& f
 
 // --structure: every charge from the structure file, and for --check the
 // crystal's Madelung potential at the centre.
-void take_structure(const ExportOptions& o, const LigandsFile& file, ExportSet& set, CheckInput& check) {
+void take_structure(const ExportOptions& o, const Cluster& file, ExportSet& set, CheckInput& check) {
   StructureFile sf;
   named(o.structure, [&] { sf = load_structure(o.structure); });
-  named(o.structure, [&] { match_structure(file, sf, set.q, set.centre_q); });
+  named(o.structure, [&] { match_structure(file, sf, set.q); });
   set.style.exact = true;
   if (o.check && sf.cluster) {
     check.madelung_source = MadelungSource::cluster;
@@ -101,20 +101,20 @@ void take_structure(const ExportOptions& o, const LigandsFile& file, ExportSet& 
 
 // The point charges written: all ligands, or those outside --qm, or for FEFF
 // the nearest whole shells that --max-atoms allows.
-QmSplit choose_ligands(const ExportOptions& o, const LigandsFile& file, ExportSet& set) {
+QmSplit choose_ligands(const ExportOptions& o, const Cluster& file, ExportSet& set) {
   QmSplit split;
   if (o.qm) {
     split = split_qm(file, *o.qm);
   } else {
-    for (std::size_t k = 0; k < file.ligs.size(); ++k) split.rest.push_back(k);
+    for (std::size_t k = 1; k < file.sites.size(); ++k) split.rest.push_back(k);
   }
   set.charges = split.rest;
   set.edge = o.edge;
-  if (o.to == Format::feff && file.ligs.size() + 1 > o.max_atoms) {
+  if (o.to == Format::feff && file.sites.size() > o.max_atoms) {
     set.charges = nearest_shells(file, o.max_atoms - 1);
     say(2, "note: FEFF's ATOMS takes the absorber and the " + std::to_string(set.charges.size()) +
                " ligands of the nearest whole shells, " + std::to_string(set.charges.size() + 1) + " atoms of at most " +
-               std::to_string(o.max_atoms) + " (--max-atoms); the report holds " + std::to_string(file.ligs.size()) +
+               std::to_string(o.max_atoms) + " (--max-atoms); the report holds " + std::to_string(file.ligands()) +
                " ligands\n");
   }
   return split;
@@ -183,19 +183,19 @@ int run(const std::vector<std::string>& args) {
   if (cli::answered(o.help, o.version, program, usage_text(), KESTRIN_VERSION)) return cli::status_ok;
 
   const std::string name = cli::shown_input(o.input);
-  LigandsFile file;
+  Cluster file;
   read_report(o, name, file);
 
   ExportSet set;
-  set.file = &file;
-  set.q.resize(file.ligs.size());
-  for (std::size_t k = 0; k < file.ligs.size(); ++k) set.q[k] = file.ligs[k].q;
-  set.centre_q = centre_charge(file, set.q);
+  set.cluster = &file;
+  set.q.resize(file.sites.size());
+  for (std::size_t k = 1; k < file.sites.size(); ++k) set.q[k] = file.sites[k].q;
+  set.q[0] = centre_charge(file, set.q);
 
   CheckInput check;
   if (!o.structure.empty()) take_structure(o, file, set, check);
   const QmSplit split = choose_ligands(o, file, set);
-  double qm_total = set.centre_q;
+  double qm_total = set.q[0];
   if (o.qm) {
     for (std::size_t k : split.qm) qm_total += set.q[k];
   }
@@ -212,7 +212,7 @@ int run(const std::vector<std::string>& args) {
   };
   if (o.shells) report(shells_report(file, set.q, set.style));
   if (o.check) {
-    check.file = &file;
+    check.cluster = &file;
     check.q = &set.q;
     check.charges = split.rest;
     check.qm = split.qm;

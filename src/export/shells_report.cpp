@@ -20,7 +20,7 @@ constexpr int dist_decimals = 6, sum_decimals = 6;
 
 }  // namespace
 
-std::string shells_report(const LigandsFile& f, const std::vector<double>& q, const ChargeStyle& style) {
+std::string shells_report(const Cluster& f, const std::vector<double>& q, const ChargeStyle& style) {
   std::string out(shells_heading);
   std::size_t so_far = 0, number = 0;
   double charge = 0.0;
@@ -29,7 +29,7 @@ std::string shells_report(const LigandsFile& f, const std::vector<double>& q, co
     std::vector<std::pair<std::string, std::size_t>> elements;
     for (std::size_t k : shell) {
       charge += q[k];
-      const std::string& el = f.ligs[k].el;
+      const std::string& el = f.sites[k].el;
       auto it = std::find_if(elements.begin(), elements.end(), [&](const auto& e) { return e.first == el; });
       if (it == elements.end()) {
         elements.emplace_back(el, 1);
@@ -39,7 +39,7 @@ std::string shells_report(const LigandsFile& f, const std::vector<double>& q, co
     }
     so_far += shell.size();
     put_int(out, static_cast<long long>(++number), number_width);
-    put_fixed(out, geometric_distance(f.ligs[shell.front()]), dist_decimals, dist_width);
+    put_fixed(out, geometric_distance(f.sites[shell.front()]), dist_decimals, dist_width);
     put_int(out, static_cast<long long>(shell.size()), count_width);
     put_int(out, static_cast<long long>(so_far), so_far_width);
     // Structure charges are doubles whose sums carry rounding in the last

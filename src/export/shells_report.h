@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "report/ligands_file.h"
+#include "cluster/cluster.h"
 #include "report/number_text.h"
 
 namespace kestrin::exporter {
@@ -13,6 +13,6 @@ namespace kestrin::exporter {
 // Angstrom, its elements with their counts (in order of first appearance),
 // its count, and the ligands and their charge summed from the centre out
 // (the centre's own charge not included).
-std::string shells_report(const LigandsFile& f, const std::vector<double>& q, const ChargeStyle& style);
+std::string shells_report(const Cluster& f, const std::vector<double>& q, const ChargeStyle& style);
 
 }  // namespace kestrin::exporter

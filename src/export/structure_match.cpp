@@ -17,20 +17,21 @@ constexpr double rounding_share = 1e-14;
 double max_abs(const Vec3& v) { return std::max({std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2])}); }
 
 // What does not match, or empty.
-std::string mismatch(const LigandsFile& f, const Crystal& s, std::vector<double>& q, double& centre_q) {
+std::string mismatch(const Cluster& f, const Crystal& s, std::vector<double>& q) {
   const std::size_t n = s.ions.size();
   if (n == 0) return "the structure file holds no ions";
-  if (s.ions[0].el != f.centre) return "its first ion is " + s.ions[0].el + ", the report's centre is " + f.centre;
+  if (s.ions[0].el != f.centre()) return "its first ion is " + s.ions[0].el + ", the report's centre is " + f.centre();
 
   const Cell& a = s.cell;
   if (determinant(a) == 0.0) return "its lattice vectors are coplanar";
   // Reciprocal vectors (no 2 pi) for the fractional coordinates of a translation.
   const Cell b = reciprocal(a);
 
-  q.assign(f.ligs.size(), 0.0);
-  for (std::size_t k = 0; k < f.ligs.size(); ++k) {
-    const LigandEntry& e = f.ligs[k];
-    const std::string who = "ligand " + std::to_string(k + 1);
+  q.assign(f.sites.size(), 0.0);
+  q[0] = s.ions[0].q;
+  for (std::size_t k = 1; k < f.sites.size(); ++k) {
+    const Site& e = f.sites[k];
+    const std::string who = "ligand " + std::to_string(k);
     const std::size_t j = static_cast<std::size_t>(e.ion);
     if (j > n)
       return who + " comes from ion " + std::to_string(j) + ", but the structure file has only " +
@@ -51,14 +52,13 @@ std::string mismatch(const LigandsFile& f, const Crystal& s, std::vector<double>
     }
     q[k] = ion.q;
   }
-  centre_q = s.ions[0].q;
   return {};
 }
 
 }  // namespace
 
-void match_structure(const LigandsFile& f, const Crystal& s, std::vector<double>& q, double& centre_q) {
-  if (std::string e = mismatch(f, s, q, centre_q); !e.empty()) throw cli::Error({}, e);
+void match_structure(const Cluster& f, const Crystal& s, std::vector<double>& q) {
+  if (std::string e = mismatch(f, s, q); !e.empty()) throw cli::Error({}, e);
 }
 
 }  // namespace kestrin::exporter

@@ -9,6 +9,7 @@
 #include "fileio/huge_pages.h"
 #include "report/layout.h"
 #include "shell/order_rules.h"
+#include "structure/units.h"
 
 namespace kestrin {
 
@@ -148,7 +149,7 @@ constexpr double half_ang6 = 0.5e-6, half_bohr10 = 0.5e-10, half_bohr2 = 0.5e-2,
 // (feff), then three, then two of Bohr; then the checks that tie it to the
 // other blocks and to the position.
 std::string merge_distance(std::size_t k, const Pending& r, Field fdf, double dist_feff, const Decimal& dist_feff_d,
-                           LigandEntry& e) {
+                           Site& e) {
   if (fdf == Field::ok) {
     e.dist = dist_feff;
     e.dist_printed = dist_feff_d;
@@ -177,22 +178,12 @@ std::string merge_distance(std::size_t k, const Pending& r, Field fdf, double di
   return {};
 }
 
-}  // namespace
-
-Decimal position(const LigandEntry& e, int axis, bool bohr, int decimals) {
-  const Decimal& d = e.printed[axis];
-  if (e.in_bohr[axis] == bohr) return rescale(d, 1, 1, decimals);
-  if (bohr) return rescale(d, bohr_to_angstrom_den, bohr_to_angstrom_num, decimals);
-  return rescale(d, bohr_to_angstrom_num, bohr_to_angstrom_den, decimals);
-}
-
-namespace {
 
 // The blocks in turn: each takes its lines from `in` and returns an empty
 // string, or what is wrong.
 struct Reader {
   Lines in;
-  LigandsFile& out;
+  Cluster& out;
   std::vector<Pending> pend;
   std::string_view centre2;  // the centre's symbol, both columns
   std::string_view line;
@@ -202,7 +193,7 @@ struct Reader {
     if (line.size() != header_head.size() + 2 || line.substr(0, header_head.size()) != header_head)
       return at(1, "not the header of a kestrin ligands.dat");
     centre2 = line.substr(header_head.size());
-    out.centre = trim(centre2);
+    out.sites.push_back(centre_site(trim(centre2), nan));
     return {};
   }
 
@@ -219,7 +210,7 @@ struct Reader {
       if (line.size() != charge_width || !blank(between(line, charge::q, charge::el)))
         return at(n, "not a point-charge line");
       Pending r;
-      LigandEntry e;
+      Site e;
       const layout::Field pos[3] = {charge::x, charge::y, charge::z};
       for (int i = 0; i < 3; ++i) {
         double v = 0.0;
@@ -240,7 +231,7 @@ struct Reader {
       r.el = at_field(line, charge::el);
       e.el = trim(r.el);
       pend.push_back(r);
-      out.ligs.push_back(std::move(e));
+      out.sites.push_back(std::move(e));
     }
   }
 
@@ -267,7 +258,7 @@ struct Reader {
                          std::to_string(count) + ")");
       if (line.size() != coord_width || !blank(between(line, coord::el, coord::x)))
         return at(n, "not a $coordinates line");
-      LigandEntry& e = out.ligs[k];
+      Site& e = out.sites[k + 1];
       Pending& r = pend[k];
       const layout::Field pos[3] = {coord::x, coord::y, coord::z};
       for (int i = 0; i < 3; ++i) {
@@ -307,7 +298,7 @@ struct Reader {
       double dist = 0.0;
       Decimal dist_d;
       const Field fdf = fixed(at_field(line, feff::dist), feff::dist.decimals, dist, &dist_d);
-      LigandEntry& e = out.ligs[k];
+      Site& e = out.sites[k + 1];
       if (fdf == Field::bad || !integer(at_field(line, feff::ion), e.ion) || e.ion < 1) return at(n, "not a feff line");
       if (at_field(line, feff::el) != pend[k].el)
         return at(n, ligand(k) + " has another symbol than in the point-charge block");
@@ -321,14 +312,14 @@ struct Reader {
 
 }  // namespace
 
-void read_ligands(std::string_view text, LigandsFile& out) {
+void read_ligands(std::string_view text, Cluster& out) {
   out = {};
   Reader r{Lines(text), out, {}, {}, {}};
   // Each ligand takes three lines of about 200 bytes: room for all at once.
   r.pend.reserve(text.size() / (charge_width + coord_width + feff_width) + 1);
-  out.ligs.reserve(r.pend.capacity());
+  out.sites.reserve(r.pend.capacity() + 1);
   prefer_huge_pages(r.pend.data(), r.pend.capacity() * sizeof(Pending));
-  prefer_huge_pages(out.ligs.data(), out.ligs.capacity() * sizeof(LigandEntry));
+  prefer_huge_pages(out.sites.data(), out.sites.capacity() * sizeof(Site));
   for (std::string (Reader::*block)() : {&Reader::header, &Reader::charges, &Reader::coordinates, &Reader::feff_block}) {
     if (std::string e = (r.*block)(); !e.empty()) throw cli::Error({}, e);
   }

@@ -18,8 +18,8 @@ namespace {
 constexpr int decimals = 10;  // the positions' as ligands.dat's Bohr block holds them
 constexpr uint64_t one_bohr = 10000000000;  // 1 Bohr in units of the last decimal
 
-LigandEntry ligand(const std::string& el, int x, int y, int z, double q) {
-  LigandEntry e;
+Site ligand(const std::string& el, int x, int y, int z, double q) {
+  Site e;
   e.el = el;
   const int bohr[3] = {x, y, z};
   for (int k = 0; k < 3; ++k) {
@@ -39,9 +39,8 @@ struct Made {
 
 Made made() {
   Made m;
-  m.a.ligands.centre = "Mg";
-  m.a.ligands.ligs = {ligand("O", 4, 0, 0, -2), ligand("O", -4, 0, 0, -2), ligand("Mg", 4, 4, 0, 2),
-                      ligand("O", 0, 0, 8, -2)};
+  m.a.cluster.sites = {centre_site("Mg", 2), ligand("O", 4, 0, 0, -2), ligand("O", -4, 0, 0, -2),
+                       ligand("Mg", 4, 4, 0, 2), ligand("O", 0, 0, 8, -2)};
   const double b = 0.529177;
   m.a.pos = {{0, 0, 0}, {4 * b, 0, 0}, {-4 * b, 0, 0}, {4 * b, 4 * b, 0}, {0, 0, 8 * b}};
   m.a.q = {2, -2, -2, 2, -2};

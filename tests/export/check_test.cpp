@@ -18,21 +18,21 @@ namespace {
 // 8.163419 V) the difference is -1.360570 V, -1/6 of it. The array's radius
 // is 4a = 2.116708 Angstrom, so the dipole's field K |p| / (4a)^3 is
 // 3.593229 V/Angstrom.
-LigandsFile two_ligands() {
-  LigandsFile f;
-  f.centre = "Mg";
-  f.ligs.push_back({.el = "Mg", .bohr = {2, 0, 0}});
-  f.ligs.push_back({.el = "O", .bohr = {0, 0, -4}});
+Cluster two_ligands() {
+  Cluster f;
+  f.sites.push_back(centre_site("Mg", NAN));
+  f.sites.push_back({.el = "Mg", .bohr = {2, 0, 0}});
+  f.sites.push_back({.el = "O", .bohr = {0, 0, -4}});
   return f;
 }
 
 TEST(Check, FiguresAgainstTheMadelungPotential) {
-  const LigandsFile f = two_ligands();
-  const std::vector<double> q = {1, -1};
+  const Cluster f = two_ligands();
+  const std::vector<double> q = {NAN, 1, -1};
   CheckInput in;
-  in.file = &f;
+  in.cluster = &f;
   in.q = &q;
-  in.charges = {0, 1};
+  in.charges = {1, 2};
   in.madelung_source = MadelungSource::ewald;
   in.madelung = 0.3;
   EXPECT_EQ(check_report(in),
@@ -54,8 +54,8 @@ TEST(Check, FiguresAgainstTheMadelungPotential) {
   // The +1 ligand in the quantum region: the point charge -1 alone gives
   // -6.802849 V against 8.163419 - 13.605699 = -5.442279 V; its dipole
   // 4a e Angstrom at radius 4a makes K / (4a)^2 = 3.213882 V/Angstrom.
-  in.charges = {1};
-  in.qm = {0};
+  in.charges = {2};
+  in.qm = {1};
   in.qm_given = true;
   in.background = true;
   EXPECT_EQ(check_report(in),
@@ -82,7 +82,7 @@ TEST(Check, FiguresAgainstTheMadelungPotential) {
   in.madelung = 0.0;
   in.qm_given = false;
   in.qm = {};
-  in.charges = {0, 1};
+  in.charges = {1, 2};
   in.background = false;
   const std::string zero = check_report(in);
   EXPECT_EQ(zero.find("relative difference"), std::string::npos);
@@ -101,22 +101,22 @@ TEST(Check, FiguresAgainstTheMadelungPotential) {
 // 4.0e-7 above the Hartree in volts that a Bohr of 0.529177 Angstrom
 // exactly would give.
 TEST(Check, PotentialUsesCodata2018AndKestrinsFactor) {
-  LigandsFile f;
-  f.centre = "Na";
-  f.ligs.push_back({.el = "Cl", .bohr = {0, 1, 0}});
-  const std::vector<double> q = {1};
-  EXPECT_NEAR(potential_at_centre(f, q, {0}), 14.3996454784 / 0.529177, 1e-9);
+  Cluster f;
+  f.sites.push_back(centre_site("Na", NAN));
+  f.sites.push_back({.el = "Cl", .bohr = {0, 1, 0}});
+  const std::vector<double> q = {NAN, 1};
+  EXPECT_NEAR(potential_at_centre(f, q, {1}), 14.3996454784 / 0.529177, 1e-9);
 }
 
 // A quantum region that takes every ligand leaves no array: the report says
 // so instead of advising against a larger cutoff, which is then the remedy.
 TEST(Check, QuantumRegionThatSwallowsTheArray) {
-  const LigandsFile f = two_ligands();
-  const std::vector<double> q = {1, -1};
+  const Cluster f = two_ligands();
+  const std::vector<double> q = {NAN, 1, -1};
   CheckInput in;
-  in.file = &f;
+  in.cluster = &f;
   in.q = &q;
-  in.qm = {0, 1};
+  in.qm = {1, 2};
   in.qm_given = true;
   in.qm_radius = 2.5;
   in.madelung_source = MadelungSource::ewald;
@@ -134,15 +134,15 @@ TEST(Check, QuantumRegionThatSwallowsTheArray) {
 // x = -20.02 Bohr, p = 0.02a, R = 20.02a, field K 0.02a / (20.02a)^3 =
 // 0.000128 V/Angstrom.
 TEST(Check, SmallDipoleGivesNoWarning) {
-  LigandsFile f;
-  f.centre = "Na";
-  f.ligs.push_back({.el = "Cl", .bohr = {20, 0, 0}});
-  f.ligs.push_back({.el = "Na", .bohr = {-20.02, 0, 0}});
-  const std::vector<double> q = {-1, -1};
+  Cluster f;
+  f.sites.push_back(centre_site("Na", NAN));
+  f.sites.push_back({.el = "Cl", .bohr = {20, 0, 0}});
+  f.sites.push_back({.el = "Na", .bohr = {-20.02, 0, 0}});
+  const std::vector<double> q = {NAN, -1, -1};
   CheckInput in;
-  in.file = &f;
+  in.cluster = &f;
   in.q = &q;
-  in.charges = {0, 1};
+  in.charges = {1, 2};
   const std::string r = check_report(in);
   EXPECT_EQ(r.find("dipole moment makes"), std::string::npos) << r;
 }

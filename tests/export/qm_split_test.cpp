@@ -5,48 +5,50 @@
 #include <cmath>
 
 #include "export/export_run.h"
+#include "structure/units.h"
 
 namespace kestrin::exporter {
 namespace {
 
-// Ligands on the x axis at the given distances (Angstrom), in that order.
-LigandsFile on_axis(const std::vector<double>& ang) {
-  LigandsFile f;
-  f.centre = "Mg";
+// Ligands on the x axis at the given distances (Angstrom), in that order:
+// sites 1, 2, ...
+Cluster on_axis(const std::vector<double>& ang) {
+  Cluster f;
+  f.sites.push_back(centre_site("Mg", 2));
   for (double d : ang) {
-    LigandEntry e;
+    Site e;
     e.el = "O";
     e.bohr = {d / bohr_to_angstrom, 0, 0};
-    f.ligs.push_back(e);
+    f.sites.push_back(e);
   }
   return f;
 }
 
 TEST(QmSplit, ShellsAreNeverCut) {
-  // Ligands 0, 2 and 3 form one shell whose distances differ below the
+  // Ligands 1, 3 and 4 form one shell whose distances differ below the
   // tolerance of 1e-5 Angstrom (as rounding leaves equal distances of a
-  // skewed cell); ligand 1 is a shell of its own 2e-5 further out; ligand 4
+  // skewed cell); ligand 2 is a shell of its own 2e-5 further out; ligand 5
   // is nearer, and kestrin's order, with its tie-break, is not the order of
   // the geometric distances.
-  const LigandsFile f = on_axis({2.0, 2.000029, 2.000004, 2.000008, 1.99});
+  const Cluster f = on_axis({2.0, 2.000029, 2.000004, 2.000008, 1.99});
   struct Case {
     double r;
     std::vector<std::size_t> qm;
   };
   const Case cases[] = {
       {1.98, {}},
-      {1.99, {4}},
-      {1.99995, {4}},
-      {1.999995, {0, 2, 3, 4}},   // within the tolerance of the shell's nearest
-      {2.000002, {0, 2, 3, 4}},   // the boundary falls inside the shell: all of it
-      {2.000006, {0, 2, 3, 4}},
-      {2.000015, {0, 2, 3, 4}},   // past the shell, before the next
-      {2.000029, {0, 1, 2, 3, 4}},
+      {1.99, {5}},
+      {1.99995, {5}},
+      {1.999995, {1, 3, 4, 5}},   // within the tolerance of the shell's nearest
+      {2.000002, {1, 3, 4, 5}},   // the boundary falls inside the shell: all of it
+      {2.000006, {1, 3, 4, 5}},
+      {2.000015, {1, 3, 4, 5}},   // past the shell, before the next
+      {2.000029, {1, 2, 3, 4, 5}},
   };
   for (const Case& c : cases) {
     const QmSplit s = split_qm(f, c.r);
     EXPECT_EQ(s.qm, c.qm) << c.r;
-    EXPECT_EQ(s.qm.size() + s.rest.size(), f.ligs.size()) << c.r;
+    EXPECT_EQ(s.qm.size() + s.rest.size(), f.ligands()) << c.r;
   }
 }
 

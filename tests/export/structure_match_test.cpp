@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "export/export_run.h"
+#include "report/ligands_file.h"
 #include "thrown.h"
 
 namespace kestrin::exporter {
@@ -26,29 +27,28 @@ Crystal mgo() {
   return s;
 }
 
-LigandsFile report() {
-  LigandsFile f;
+Cluster report() {
+  Cluster f;
   EXPECT_EQ(test::thrown([&] { read_ligands(proc::read_file(proc::export_data("mgo_8.dat")), f); }), "");
   return f;
 }
 
 TEST(StructureMatch, ChargesComeFromTheIonOfEachLigand) {
-  const LigandsFile f = report();
+  const Cluster f = report();
   std::vector<double> q;
-  double centre = 0.0;
-  ASSERT_EQ(test::thrown([&] { match_structure(f, mgo(), q, centre); }), "");
-  EXPECT_EQ(centre, 1.83);
+  ASSERT_EQ(test::thrown([&] { match_structure(f, mgo(), q); }), "");
+  EXPECT_EQ(q[0], 1.83);  // the centre's
   // Ligand 1 is ion 8 (O at (0, h, 0)) seen at (0, -h, 0); ligand 27 is ion 1.
-  EXPECT_EQ(q[0], -1.88);
-  EXPECT_EQ(q[26], 1.83);
+  EXPECT_EQ(q[1], -1.88);
+  EXPECT_EQ(q[27], 1.83);
   // The same report read from a file where the ions sit one cell away.
   Crystal moved = mgo();
   moved.ions[4].xyz[0] += 2 * 7.9595296092;
-  ASSERT_EQ(test::thrown([&] { match_structure(f, moved, q, centre); }), "");
+  ASSERT_EQ(test::thrown([&] { match_structure(f, moved, q); }), "");
 }
 
 TEST(StructureMatch, AStructureThatDidNotMakeTheReportIsRefused) {
-  const LigandsFile f = report();
+  const Cluster f = report();
   struct Case {
     const char* name;
     Crystal s;
@@ -70,8 +70,7 @@ TEST(StructureMatch, AStructureThatDidNotMakeTheReportIsRefused) {
   cases[5].s.cell[0][0] *= 1.001;
   for (Case& c : cases) {
     std::vector<double> q;
-    double centre = 0.0;
-    EXPECT_EQ(test::thrown([&] { match_structure(f, c.s, q, centre); }), c.error) << c.name;
+    EXPECT_EQ(test::thrown([&] { match_structure(f, c.s, q); }), c.error) << c.name;
   }
 }
 

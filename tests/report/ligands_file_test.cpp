@@ -25,30 +25,30 @@ const std::string worked =
     "    2.063790    0.000000    0.000000   0O     2.063870   2\n";
 
 TEST(LigandsFile, ReadsTheWorkedExampleFromItsMostPreciseBlocks) {
-  LigandsFile f;
+  Cluster f;
   ASSERT_EQ(test::thrown([&] { read_ligands(worked, f); }), "");
-  EXPECT_EQ(f.centre, "Mg");
-  ASSERT_EQ(f.ligs.size(), 2u);
-  EXPECT_EQ(f.ligs[0].el, "O");
+  EXPECT_EQ(f.centre(), "Mg");
+  ASSERT_EQ(f.ligands(), 2u);
+  EXPECT_EQ(f.sites[1].el, "O");
   // Ten decimals of Bohr, not 2.063790 / 0.529177 = 3.89999943...
-  EXPECT_EQ(f.ligs[0].bohr[0], -3.9);
-  EXPECT_EQ(f.ligs[1].bohr[0], 3.9);
-  EXPECT_EQ(f.ligs[1].q, -2.0);
-  EXPECT_EQ(f.ligs[1].dist, 2.06387);  // six decimals of the feff block, not 2.064
-  EXPECT_EQ(f.ligs[1].ion, 2);
+  EXPECT_EQ(f.sites[1].bohr[0], -3.9);
+  EXPECT_EQ(f.sites[2].bohr[0], 3.9);
+  EXPECT_EQ(f.sites[2].q, -2.0);
+  EXPECT_EQ(f.sites[2].dist, 2.06387);  // six decimals of the feff block, not 2.064
+  EXPECT_EQ(f.sites[2].ion, 2);
 }
 
 // A copy that passed through another system ends its lines in CR LF.
 TEST(LigandsFile, CrLfLineEndsReadAsLf) {
   std::string crlf = worked;
   for (std::size_t p = 0; (p = crlf.find('\n', p)) != std::string::npos; p += 2) crlf.insert(p, 1, '\r');
-  LigandsFile f;
+  Cluster f;
   ASSERT_EQ(test::thrown([&] { read_ligands(crlf, f); }), "");
-  EXPECT_EQ(f.centre, "Mg");
-  ASSERT_EQ(f.ligs.size(), 2u);
-  EXPECT_EQ(f.ligs[1].bohr[0], 3.9);
-  EXPECT_EQ(f.ligs[1].dist, 2.06387);
-  EXPECT_EQ(f.ligs[1].ion, 2);
+  EXPECT_EQ(f.centre(), "Mg");
+  ASSERT_EQ(f.ligands(), 2u);
+  EXPECT_EQ(f.sites[2].bohr[0], 3.9);
+  EXPECT_EQ(f.sites[2].dist, 2.06387);
+  EXPECT_EQ(f.sites[2].ion, 2);
 }
 
 TEST(LigandsFile, ReportWithoutLigandsIsComplete) {
@@ -57,10 +57,10 @@ TEST(LigandsFile, ReportWithoutLigandsIsComplete) {
       "End\n$coordinates\n"
       "O                 0.0000000000        0.0000000000        0.0000000000\n"
       "$end\nfeff input\n";
-  LigandsFile f;
+  Cluster f;
   ASSERT_EQ(test::thrown([&] { read_ligands(empty, f); }), "");
-  EXPECT_EQ(f.centre, "O");
-  EXPECT_TRUE(f.ligs.empty());
+  EXPECT_EQ(f.centre(), "O");
+  EXPECT_EQ(f.ligands(), 0u);
 }
 
 std::string edit(std::string s, const std::string& from, const std::string& to) {
@@ -117,7 +117,7 @@ TEST(LigandsFile, DamagedReportsSayWhatIsWrong) {
        "line 6: not the centre line of the $coordinates block"},
   };
   for (const Case& c : cases) {
-    LigandsFile f;
+    Cluster f;
     EXPECT_EQ(test::thrown([&] { read_ligands(c.text, f); }), c.error) << c.name;
   }
 }
