@@ -114,7 +114,7 @@ Zones make_zones(const Array& a, double r_qm, double width, double r2) {
   }
   Zones z;
   const std::size_t n = a.pos.size();
-  z.of.assign(n, Zone::fitted);
+  z.of.assign(n, Zone::zone3);
   std::vector<bool> in1(n, false);
   for (std::size_t k : within(a, r_qm)) {
     z.of[k] = Zone::qm;
@@ -151,7 +151,7 @@ Zones make_zones(const Array& a, double r_qm, double width, double r2) {
     if (z.of[k] == Zone::qm) z.qm.push_back(k);
     else if (z.of[k] == Zone::boundary) z.boundary.push_back(k);
     else if (in2[k]) {
-      z.of[k] = Zone::fixed;
+      z.of[k] = Zone::zone2;
       z.zone2.push_back(k);
     } else {
       z.zone3.push_back(k);

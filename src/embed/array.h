@@ -16,7 +16,10 @@ namespace kestrin::embed {
 // The largest array the default takes (the centre included).
 inline constexpr long default_array_size = 10000;
 
-enum class Zone { qm, boundary, fixed, fitted };
+// Zone 1 is the quantum region and the boundary ions; zone 2 keeps its
+// crystal charges; zone 3's are fitted. embedding.xyz names the last two by
+// their role, "fixed" and "fitted" (embedding_xyz.h).
+enum class Zone { qm, boundary, zone2, zone3 };
 
 // Every vector is indexed as the cluster's sites are: the centre 0, then
 // kestrin's order.

@@ -11,6 +11,7 @@ namespace kestrin::embed {
 namespace {
 
 constexpr int coord_width = 20, charge_width = 24, dist_width = 18;
+// The zones as embedding.xyz names them, in Zone's order.
 constexpr const char* zone_names[] = {"qm", "boundary", "fixed", "fitted"};
 constexpr std::size_t fields = 7;  // species, x, y, z, charge, zone, distance
 
@@ -82,7 +83,7 @@ ReadBack read_embedding_xyz(std::string_view text) {
     if (f.size() != fields) throw cli::Error("embedding.xyz", "line " + std::to_string(line) + ": expected 7 fields");
     r.pos.push_back({number(f[1], line), number(f[2], line), number(f[3], line)});
     r.q.push_back(number(f[4], line));
-    Zone zn = Zone::fitted;
+    Zone zn = Zone::zone3;
     for (int i = 0; i < 4; ++i)
       if (f[5] == zone_names[i]) zn = static_cast<Zone>(i);
     r.zone.push_back(zn);

@@ -47,7 +47,7 @@ Made made() {
   m.a.ion = {0, 1, 1, 0, 1};
   m.a.dist = {0, 4 * b, 4 * b, 4 * std::sqrt(2.0) * b, 8 * b};
   m.a.radius = 8 * b;
-  m.z.of = {Zone::qm, Zone::qm, Zone::qm, Zone::boundary, Zone::fitted};
+  m.z.of = {Zone::qm, Zone::qm, Zone::qm, Zone::boundary, Zone::zone3};
   m.z.qm = {0, 1, 2};
   m.z.boundary = {3};
   m.z.zone3 = {4};
