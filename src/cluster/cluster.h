@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "lattice/lattice.h"
-#include "report/number_text.h"
 #include "structure/crystal.h"
+#include "textio/number_text.h"
 
 namespace kestrin {
 

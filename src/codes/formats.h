@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cluster/cluster.h"
-#include "report/number_text.h"
+#include "textio/number_text.h"
 
 namespace kestrin {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "crystalio/crystal.h"
-#include "import/options.h"
+#include "crystalio/options.h"
 
 namespace kestrin::crystalio {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "import/options.h"
+#include "crystalio/options.h"
 
 namespace kestrin::crystalio {
 

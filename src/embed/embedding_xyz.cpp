@@ -4,7 +4,7 @@
 
 #include "cli/error.h"
 #include "codes/formats.h"
-#include "report/number_text.h"
+#include "textio/number_text.h"
 
 namespace kestrin::embed {
 

@@ -5,8 +5,8 @@
 
 #include "cluster/coulomb.h"
 #include "ewald/ewald.h"
-#include "report/number_text.h"
 #include "structure/units.h"
+#include "textio/number_text.h"
 
 namespace kestrin::exporter {
 

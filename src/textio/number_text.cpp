@@ -1,4 +1,4 @@
-#include "report/number_text.h"
+#include "textio/number_text.h"
 
 #include <charconv>
 #include <cmath>
