@@ -129,15 +129,11 @@ Zones make_zones(const Array& a, double r_qm, double width, double r2) {
   if (r2 <= 0) {
     // The smallest whole-shell radius with min_zone2 centres beyond zone 1.
     long beyond = 0;
-    std::vector<std::size_t> order(n);
-    for (std::size_t k = 0; k < n; ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return a.dist[x] < a.dist[y]; });
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::size_t k = order[i];
-      beyond += !in1[k];
-      const bool shell_end = i + 1 == n || a.dist[order[i + 1]] - a.dist[k] > shell_tolerance_ang;
-      if (shell_end && beyond >= min_zone2 && a.dist[k] >= r_qm + width) {
-        r2 = a.dist[k];
+    for (const std::vector<std::size_t>& shell : shells(a.cluster)) {
+      for (std::size_t k : shell) beyond += !in1[k];
+      const double outer = a.dist[shell.back()];  // the shell's farthest
+      if (beyond >= min_zone2 && outer >= r_qm + width) {
+        r2 = outer;
         break;
       }
     }

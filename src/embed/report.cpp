@@ -8,6 +8,7 @@
 #include "embed/basis.h"
 #include "structure/elements.h"
 #include "structure/units.h"
+#include "textio/number_text.h"
 
 namespace kestrin::embed {
 
@@ -18,12 +19,16 @@ constexpr double microvolt = 1e6;  // per volt
 std::string line(const char* name, double v, const char* unit, const char* fmt = "%.6g") {
   char buf[64];
   std::snprintf(buf, sizeof buf, fmt, v);
-  std::string s = std::string(name) + ": " + buf;
-  if (*unit) s += std::string(" ") + unit;
-  return s + "\n";
+  std::string s;
+  put_figure(s, name, buf, unit);
+  return s;
 }
 
-std::string count_line(const char* name, std::size_t n) { return std::string(name) + ": " + std::to_string(n) + "\n"; }
+std::string count_line(const char* name, std::size_t n) {
+  std::string s;
+  put_figure(s, name, std::to_string(n), "");
+  return s;
+}
 
 // The energy of the quantum region's nuclei in the field of every other
 // centre, as a quantum-chemistry code prints it: each nucleus's charge as the

@@ -17,12 +17,9 @@ namespace {
 constexpr int figure_decimals = 6, percent_decimals = 4;
 
 void line(std::string& out, const char* name, double v, const char* unit, int decimals = figure_decimals) {
-  out += name;
-  out += ": ";
-  put_fixed(out, v, decimals);
-  out += ' ';
-  out += unit;
-  out += '\n';
+  std::string value;
+  put_fixed(value, v, decimals);
+  put_figure(out, name, value, unit);
 }
 
 }  // namespace

@@ -87,4 +87,15 @@ void ChargeStyle::put(std::string& out, double q, int width) const {
   put_decimal(out, {static_cast<uint64_t>(std::fabs(t)), t < 0, charge_decimals}, width);
 }
 
+void put_figure(std::string& out, std::string_view name, std::string_view value, std::string_view unit) {
+  out += name;
+  out += ": ";
+  out += value;
+  if (!unit.empty()) {
+    out += ' ';
+    out += unit;
+  }
+  out += '\n';
+}
+
 }  // namespace kestrin

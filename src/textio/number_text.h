@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kestrin {
 
@@ -39,5 +40,9 @@ struct ChargeStyle {
   // charge read from ligands.dat exactly.
   void put(std::string& out, double q, int width = 0) const;
 };
+
+// One line of a companion program's report: "name: value unit" and a line
+// feed, no unit part when `unit` is empty.
+void put_figure(std::string& out, std::string_view name, std::string_view value, std::string_view unit);
 
 }  // namespace kestrin
