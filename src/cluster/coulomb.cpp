@@ -24,7 +24,14 @@ Potential coulomb_at(std::span<const Vec3> pos, std::span<const double> q, const
 
 std::vector<double> coulomb_at(std::span<const Vec3> pos, std::span<const double> q, std::span<const Vec3> points) {
   std::vector<double> v(points.size());
-  for (std::size_t p = 0; p < points.size(); ++p) v[p] = coulomb_at(pos, q, points[p]).volts;
+  for (std::size_t p = 0; p < points.size(); ++p) {
+    double s = 0.0;
+    for (std::size_t k = 0; k < pos.size(); ++k) {
+      const double x = points[p][0] - pos[k][0], y = points[p][1] - pos[k][1], z = points[p][2] - pos[k][2];
+      s += q[k] / std::sqrt(x * x + y * y + z * z);
+    }
+    v[p] = coulomb_volt_angstrom * s;
+  }
   return v;
 }
 

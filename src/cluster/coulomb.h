@@ -25,7 +25,9 @@ struct Potential {
 // 1e-12 of the magnitude in the sum, near the fit's 1e-9 V.
 Potential coulomb_at(std::span<const Vec3> pos, std::span<const double> q, const Vec3& at, std::size_t skip = no_centre);
 
-// The same at many points, in volts; no centre is skipped.
+// The same at many points, in volts, no centre skipped, summed plainly: the
+// check's points are judged on deviations of 1e-10 V and more, far above
+// the plain sum's rounding, and compensation would add a fifth to its time.
 std::vector<double> coulomb_at(std::span<const Vec3> pos, std::span<const double> q, std::span<const Vec3> points);
 
 }  // namespace kestrin
