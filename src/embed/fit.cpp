@@ -152,7 +152,9 @@ FitResult fit_charges(const FitProblem& p) {
     throw cli::Error({}, "the fit cannot meet its constraints (rank " + std::to_string(res.rank) + " of " +
                              std::to_string(res.constraints) + "): a site's potential is missed by " +
                              figure(res.misses.potential) + " V, the charge by " + figure(res.misses.charge) +
-                             " e, the dipole by " + figure(res.misses.dipole) + " e Angstrom");
+                             " e, the dipole by " + figure(res.misses.dipole) +
+                             " e Angstrom; a larger array (--radius) or a smaller zone 2 (--zone2) leaves it more "
+                             "charges to fit");
   }
   return res;
 }

@@ -684,5 +684,22 @@ TEST(EmbedRun, ChargesAndRadiiRefused) {
   }
 }
 
+// Rutile's 14 Angstrom array leaves zone 3 too few charges to meet every
+// site to 1e-9 V: the refusal gives the misses and the remedy.
+TEST(EmbedRun, FitThatMissesSaysWhatToChange) {
+  TempDir d;
+  const std::string rutile = example("rutile_tio2_hirshfeld.coord");
+  const Result r = embed(d.path(), {rutile, "--qm=2.1", "--radius=14", "-o", "out"});
+  EXPECT_EQ(r.status, 1);
+  const std::string head = "kestrin-embed: " + rutile + ": the fit cannot meet its constraints (rank ";
+  const std::string tail =
+      " e Angstrom; a larger array (--radius) or a smaller zone 2 (--zone2) leaves it more charges to fit\n";
+  EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
+  ASSERT_GE(r.err.size(), tail.size());
+  EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+  EXPECT_FALSE(fs::exists(d.path() / "out"));
+}
+
 }  // namespace
 }  // namespace kestrin::proc
