@@ -15,7 +15,10 @@ namespace kestrin::embed {
 // Above these the check warns (volts).
 inline constexpr double rms_warning_volt = 1e-6;
 inline constexpr double max_warning_volt = 1e-5;
-inline constexpr long zone2_point_count = 1000;
+// Zone 2's accuracy is told, not enforced: 250 points give its rms to some
+// 5 % (1 / sqrt(2 x 250)) for a quarter of the Ewald sums a thousand would
+// cost (1.2 s on a 500-ion cell).
+inline constexpr long zone2_point_count = 250;
 // A quantum region whose charge is within this of zero is neutral: below
 // the 1e-5 e step of the charges kestrin-import writes, above any sum's
 // rounding.

@@ -76,7 +76,7 @@ TEST(ReportText, EveryFigureInItsLine) {
       "zone-1 sites: the quantum and boundary ions' positions, each site's own ion left out\n"
       "rms deviation at zone-1 sites: 0 microvolt\n"
       "largest deviation at zone-1 sites: 0.0003 microvolt\n"
-      "zone-2 points: 1000\n"
+      "zone-2 points: 250\n"
       "zone-2 points' region: the quantum region's radius to zone 2's, 2.2 to 6.5 Angstrom from the centre, 0.1 "
       "Angstrom clear of every ion\n"
       "rms deviation at zone-2 points: 1 microvolt\n"

@@ -509,7 +509,7 @@ TEST(EmbedRun, ReportNamesRegionsAndRadii) {
            "check points' region: the quantum region's sphere, 0 to 2.2 Angstrom from the centre, 0.1 Angstrom clear "
            "of every ion",
            "zone-1 sites: the quantum and boundary ions' positions, each site's own ion left out",
-           "zone-2 points: 1000",
+           "zone-2 points: 250",
            "zone-2 points' region: the quantum region's radius to zone 2's, 2.2 to 7 Angstrom from the centre, 0.1 "
            "Angstrom clear of every ion",
        })
