@@ -68,14 +68,21 @@ inline std::string escaped(std::string_view text) {
   return out;
 }
 
+// The error's line after the program's name: "file: message" (no file part
+// when there is no file), without its newline.
+inline std::string error_line(const Error& e) {
+  std::string out;
+  if (!e.file.empty()) out += escaped(e.file) + ": ";
+  return out + escaped(e.what());
+}
+
 // The one line a program prints for an error: "program: file: message" (no
 // file part when there is no file), and for a usage error a pointer to
 // --help beneath it.
 inline std::string error_text(std::string_view program, const Error& e) {
   std::string out(program);
   out += ": ";
-  if (!e.file.empty()) out += escaped(e.file) + ": ";
-  out += escaped(e.what());
+  out += error_line(e);
   out += '\n';
   if (e.status == status_usage) out += "Try '" + std::string(program) + " --help' for more information.\n";
   return out;

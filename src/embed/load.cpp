@@ -28,8 +28,12 @@ std::string remedies(const crystalio::Crystal& c, const crystalio::ReadOptions& 
 }  // namespace
 
 Loaded load_crystal(const std::string& input, const crystalio::ReadOptions& o, bool neutralise) {
-  const crystalio::Reading in = crystalio::read_structure(
-      o, input, "a cluster file (no lattice, no Madelung potential): kestrin-embed needs a crystal");
+  return load_reading(crystalio::read_structure(o, input, cluster_refusal), o, neutralise, cli::shown_input(input));
+}
+
+Loaded load_reading(const crystalio::Reading& in, const crystalio::ReadOptions& o, bool neutralise,
+                    const std::string& name) {
+  if (in.crystal.cluster) throw cli::Error(name, cluster_refusal);
   Loaded l;
   l.centre = in.centre;
   l.charges = in.charges.source;
@@ -43,7 +47,7 @@ Loaded load_crystal(const std::string& input, const crystalio::ReadOptions& o, b
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.6g", sum);
   if (std::fabs(sum) > neutral_per_ion * n && !neutralise)
-    throw cli::Error(cli::shown_input(input), std::string("the cell's charges add up to ") + buf + " e, not 0; give " +
+    throw cli::Error(name, std::string("the cell's charges add up to ") + buf + " e, not 0; give " +
                                                   remedies(in.crystal, o, neutral_per_ion * n));
   l.remainder = sum;
   for (Ion& ion : l.crystal.ions) ion.q -= sum / n;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "crystalio/options.h"
+#include "crystalio/read.h"
 #include "structure/crystal.h"
 
 namespace kestrin::embed {
@@ -24,6 +25,16 @@ struct Loaded {
 // Throws cli::Error naming the file.
 Loaded load_crystal(const std::string& input, const crystalio::ReadOptions& o, bool neutralise);
 
+// The same on a crystal already read (by read_structure or
+// prepare_structure with `o`): a cluster is refused, the charges checked and
+// spread as above. Throws cli::Error naming `name`.
+Loaded load_reading(const crystalio::Reading& in, const crystalio::ReadOptions& o, bool neutralise,
+                    const std::string& name);
+
 inline constexpr double neutral_per_ion = 1e-4;
+
+// A structure without a cell has no Madelung potential to reproduce.
+inline constexpr const char* cluster_refusal =
+    "a cluster file (no lattice, no Madelung potential): kestrin-embed needs a crystal";
 
 }  // namespace kestrin::embed

@@ -142,7 +142,7 @@ Embedding embed_crystal(const Loaded& in, const Options& o, const std::string& n
   files.push_back({"embedding.xyz", xyz});
   files.push_back({"qm.xyz", qm_xyz(a, z, back.q, qm_charge)});
   files.push_back({"report.txt", report_text(r)});
-  return {files, report_messages(r)};
+  return {files, report_messages(r), a, z, back, r};
 }
 
 void write_embedding(const std::string& dir, const std::vector<OutFile>& files) {

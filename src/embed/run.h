@@ -10,12 +10,19 @@
 #include "embed/codes.h"
 #include "embed/load.h"
 #include "embed/options.h"
+#include "embed/report.h"
 
 namespace kestrin::embed {
 
 struct Embedding {
   std::vector<OutFile> files;         // the code's files, embedding.xyz, qm.xyz and report.txt
   std::vector<std::string> messages;  // report.txt's note: and warning: lines, for standard error
+  // The same as figures, for a caller in process: the array as embedding.xyz
+  // keeps it (read back), each centre's zone and cell ion, and the report.
+  Array array;
+  Zones zones;
+  ReadBack written;
+  Report report;
 };
 
 // Throws cli::Error for what stops the embedding (naming no file where the
