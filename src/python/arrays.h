@@ -12,7 +12,6 @@
 namespace kestrin::python {
 
 namespace py = pybind11;
-using namespace pybind11::literals;
 
 template <class T>
 py::array_t<T> array_of(const std::vector<T>& v) {
@@ -35,7 +34,7 @@ inline py::array_t<double> rows_of(const std::vector<std::array<double, 3>>& v, 
 inline py::array texts_of(const std::vector<std::string>& v) {
   py::list l;
   for (const std::string& s : v) l.append(s);
-  return py::module_::import("numpy").attr("array")(l, "dtype"_a = "str");
+  return py::module_::import("numpy").attr("array")(l, py::arg("dtype") = "str");
 }
 
 }  // namespace kestrin::python

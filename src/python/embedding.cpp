@@ -14,6 +14,8 @@
 
 namespace kestrin::python {
 
+using namespace pybind11::literals;
+
 namespace {
 
 // The words of Zone, as the report and the options name the zones.
