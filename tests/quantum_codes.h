@@ -66,7 +66,7 @@ inline double after(const std::string& text, const std::string& label) {
   while (p < text.size() && (text[p] == ' ' || text[p] == '=' || text[p] == ':')) ++p;
   std::string num = text.substr(p, 40);
   for (char& c : num)
-    if (c == 'D' || c == 'd') c = 'e';  // Fortran's exponent
+    if (c == 'D' || c == 'd') c = 'e';  // NWChem writes some exponents with a D
   return std::stod(num);
 }
 
