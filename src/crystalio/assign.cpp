@@ -94,7 +94,8 @@ void refuse_kestrin_guess(const Crystal& c) {
 
 // --charges=guess: the --charge values where given, common oxidation states
 // for the rest.
-std::vector<double> guessed_charges(const Crystal& c, const ReadOptions& o, std::string& source) {
+std::vector<double> guessed_charges(const Crystal& c, const ReadOptions& o, std::string& source,
+                                    std::set<std::string>& guessed) {
   std::vector<Species> species;  // in order of first appearance
   for (const Ion& ion : c.ions) {
     auto it = std::find_if(species.begin(), species.end(),
@@ -113,7 +114,9 @@ std::vector<double> guessed_charges(const Crystal& c, const ReadOptions& o, std:
   const std::map<std::string, int> states = guess_states(species);
   source = o.charges.empty() ? "common oxidation states:" : "--charge, and common oxidation states:";
   for (const Species& s : species) {
-    if (!s.given) source += " " + s.name + " " + signed_state(states.at(s.name));
+    if (s.given) continue;
+    source += " " + s.name + " " + signed_state(states.at(s.name));
+    guessed.insert(s.name);
   }
   std::vector<double> q;
   for (const Ion& ion : c.ions) {
@@ -141,7 +144,7 @@ Charges choose_charges(const Crystal& c, const ReadOptions& o) {
     for (const Ion& ion : c.ions) ch.q.push_back(ion.q);
     ch.source = "the source file's charge block";
   } else if (o.charge_rule == ChargeRule::guess) {
-    ch.q = guessed_charges(c, o, ch.source);
+    ch.q = guessed_charges(c, o, ch.source, ch.guessed);
   } else {
     std::set<std::string> missing;
     for (const Ion& ion : c.ions) {

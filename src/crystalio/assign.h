@@ -2,6 +2,7 @@
 // kestrin-embed alike: the centre ion and the charges.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct Charges {
   std::vector<double> q;  // rounded to the written five decimals; empty: no block
   std::string source;     // for the header
   long net = 0;           // sum of the written charges in units of 1e-5
+  std::set<std::string> guessed;  // the species (D and T apart) whose charges --charges=guess chose
 };
 
 // --charge values, then the rule of --charges (the CIF's oxidation numbers,

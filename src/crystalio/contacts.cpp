@@ -34,8 +34,12 @@ std::vector<Contact> contacts(const Crystal& c, const std::vector<double>& q) {
 }
 
 std::vector<std::string> close_contacts(const Crystal& c, const std::vector<double>& q) {
+  return contact_warnings(c, contacts(c, q));
+}
+
+std::vector<std::string> contact_warnings(const Crystal& c, const std::vector<Contact>& ks) {
   std::vector<std::string> out;
-  for (const Contact& k : contacts(c, q)) {
+  for (const Contact& k : ks) {
     const IonPair& p = k.pair;
     char why[160];
     if (k.too_close)

@@ -32,4 +32,7 @@ struct Contact {
 };
 std::vector<Contact> contacts(const Crystal& c, const std::vector<double>& q);
 
+// close_contacts' line for each of `k`.
+std::vector<std::string> contact_warnings(const Crystal& c, const std::vector<Contact>& k);
+
 }  // namespace kestrin::crystalio

@@ -1,8 +1,6 @@
 #include "embed/charge_checks.h"
 
 #include <cstdio>
-#include <set>
-#include <sstream>
 #include <string>
 
 #include "cli/error.h"
@@ -11,19 +9,6 @@
 namespace kestrin::embed {
 
 namespace {
-
-// The species whose charges --charges=guess chose, from the charges' source
-// as kestrin-import words it: "common oxidation states: Cr +6 Si -4 O -2"
-// (after "--charge, and " when some were given).
-std::set<std::string> guessed_species(const std::string& source) {
-  constexpr const char* marker = "common oxidation states:";
-  const std::size_t at = source.find(marker);
-  std::set<std::string> out;
-  if (at == std::string::npos) return out;
-  std::istringstream in(source.substr(at + std::char_traits<char>::length(marker)));
-  for (std::string name, state; in >> name >> state;) out.insert(name);
-  return out;
-}
 
 std::string species_of(const Ion& ion) { return ion.isotope.empty() ? ion.el : ion.isotope; }
 
@@ -43,15 +28,9 @@ void refuse_chargeless(const Loaded& in) {
 }
 
 void refuse_guessed_anion_contacts(const Loaded& in) {
-  const std::set<std::string> guessed = guessed_species(in.charges);
-  if (guessed.empty()) return;
-  crystalio::Crystal c;
-  static_cast<Crystal&>(c) = in.crystal;
-  std::vector<double> q;
-  for (const Ion& ion : in.crystal.ions) q.push_back(ion.q);
-  for (const crystalio::Contact& k : crystalio::contacts(c, q)) {
-    const Ion &a = c.ions[k.pair.i], &b = c.ions[k.pair.j];
-    if (!(a.q < 0 && b.q < 0) || (!guessed.count(species_of(a)) && !guessed.count(species_of(b)))) continue;
+  for (const crystalio::Contact& k : in.contacts) {
+    const Ion &a = in.crystal.ions[k.pair.i], &b = in.crystal.ions[k.pair.j];
+    if (!(a.q < 0 && b.q < 0) || (!in.guessed.count(species_of(a)) && !in.guessed.count(species_of(b)))) continue;
     char buf[200];
     std::snprintf(buf, sizeof buf, " are %.4f Angstrom apart, within the sum of their covalent radii, %.4f: ", k.pair.r,
                   k.sum);

@@ -40,6 +40,8 @@ Loaded load_reading(const crystalio::Reading& in, const crystalio::ReadOptions& 
   l.crystal = in.crystal;  // the core model, without the source's metadata
   for (std::size_t i = 0; i < in.q.size(); ++i) l.crystal.ions[i].q = in.q[i];
   l.warnings = in.warnings;
+  l.guessed = in.charges.guessed;
+  l.contacts = in.contacts;
 
   double sum = 0.0;
   for (double x : in.q) sum += x;

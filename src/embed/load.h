@@ -2,6 +2,7 @@
 // charges, through its own code and options.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct Loaded {
   std::string charges;             // where the charges came from
   double remainder = 0.0;          // the cell's charge spread over its ions, e
   std::vector<std::string> warnings;  // every warning kestrin-import gives for the same file and options
+  std::set<std::string> guessed;      // the species whose charges --charges=guess chose
+  std::vector<crystalio::Contact> contacts;  // ions closer than chemistry allows, as the warnings give them
 };
 
 // Reads `input` as kestrin-import does with the same options. A cell whose
